@@ -1,0 +1,22 @@
+#pragma once
+
+#include <atomic>
+
+// The editor window size as last sized. Stored as one atomic pair so that a state save on the
+// host's thread never combines a width and a height from different moments.
+struct EditorSize
+{
+    int width = 775;
+    int height = 500;
+};
+
+class AtomicEditorSize
+{
+public:
+    EditorSize load() const noexcept { return size.load(); }
+    void store (EditorSize newSize) noexcept { size.store (newSize); }
+
+private:
+    std::atomic<EditorSize> size { EditorSize {} };
+    static_assert (std::atomic<EditorSize>::is_always_lock_free);
+};

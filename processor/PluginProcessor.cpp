@@ -1,0 +1,69 @@
+#include "PluginProcessor.h"
+
+juce::AudioProcessor::BusesProperties TEVRAudioProcessor::createBuses()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+TEVRAudioProcessor::TEVRAudioProcessor()
+    : juce::AudioProcessor (createBuses()),
+      parameterState (*this, nullptr, "Parameters", createParameterLayout())
+{
+    hqValue = parameterState.getRawParameterValue (ParameterIDs::hq);
+    renderHQValue = parameterState.getRawParameterValue (ParameterIDs::renderHQ);
+    parameterState.addParameterListener (ParameterIDs::hq, this);
+    parameterState.addParameterListener (ParameterIDs::renderHQ, this);
+
+    gainValue = parameterState.getRawParameterValue (ParameterIDs::gain);
+    masterValue = parameterState.getRawParameterValue (ParameterIDs::master);
+    tsXgainValue = parameterState.getRawParameterValue (ParameterIDs::tsXgain);
+    brightValue = parameterState.getRawParameterValue (ParameterIDs::bright);
+    modeValue = parameterState.getRawParameterValue (ParameterIDs::mode);
+    outVolValue = parameterState.getRawParameterValue (ParameterIDs::outVol);
+    legacyToneValue = parameterState.getRawParameterValue (ParameterIDs::legacyTone);
+
+    for (auto* id : { ParameterIDs::bass, ParameterIDs::mid, ParameterIDs::treble,
+                      ParameterIDs::presence, ParameterIDs::legacyTone })
+        parameterState.addParameterListener (id, this);
+
+    configureOversamplers();
+}
+
+TEVRAudioProcessor::~TEVRAudioProcessor() = default;
+
+const juce::String TEVRAudioProcessor::getName() const { return "TEV-R v1.1"; }
+
+double TEVRAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool TEVRAudioProcessor::acceptsMidi() const { return false; }
+bool TEVRAudioProcessor::producesMidi() const { return false; }
+bool TEVRAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* TEVRAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool TEVRAudioProcessor::hasEditor() const { return true; }
+
+int TEVRAudioProcessor::getNumPrograms() { return 1; }
+int TEVRAudioProcessor::getCurrentProgram() { return 0; }
+void TEVRAudioProcessor::setCurrentProgram (int) {}
+const juce::String TEVRAudioProcessor::getProgramName (int) { return {}; }
+void TEVRAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool TEVRAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TEVRAudioProcessor();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "EditorSize.h"
+#include "ParameterIDs.h"
+#include "../dsp/ChainStages.h"
+
+class TEVRAudioProcessor : public juce::AudioProcessor,
+                           public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    TEVRAudioProcessor();
+    ~TEVRAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    EditorSize getEditorSize() const noexcept { return editorSize.load(); }
+    void setEditorSize (EditorSize newSize) noexcept { editorSize.store (newSize); }
+
+    int getOversamplingIndex() const noexcept { return oversamplingIndex; }
+    double getWorkingSampleRate() const noexcept { return workingSampleRate; }
+
+    juce::AudioProcessorValueTreeState parameterState;
+
+private:
+    static juce::AudioProcessor::BusesProperties createBuses();
+
+    void selectOversampling();
+    void prepareChain (const juce::dsp::ProcessSpec& spec);
+    void updateToneStack();
+    void configureOversamplers();
+    void applyPendingUpdates();
+    void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    juce::dsp::ProcessSpec workingSpec() const;
+
+    // 0: none, 1: HQ (IIR, minimal latency), 2: render HQ (linear-phase FIR, offline only).
+    std::array<juce::dsp::Oversampling<float>, 3> oversamplers { { juce::dsp::Oversampling<float> { 2 },
+                                                                   juce::dsp::Oversampling<float> { 2 },
+                                                                   juce::dsp::Oversampling<float> { 2 } } };
+
+    AtomicEditorSize editorSize;
+
+    int oversamplingIndex = 0;
+    double workingSampleRate = 0.0;
+    double hostSampleRate = 0.0;
+    int hostBlockSize = 0;
+
+    std::atomic<float>* hqValue = nullptr;
+    std::atomic<float>* renderHQValue = nullptr;
+    std::atomic<float>* outVolValue = nullptr;
+    std::atomic<float>* legacyToneValue = nullptr;
+    std::atomic<float>* gainValue = nullptr;
+    std::atomic<float>* modeValue = nullptr;
+    std::atomic<float>* masterValue = nullptr;
+    std::atomic<float>* tsXgainValue = nullptr;
+    std::atomic<float>* brightValue = nullptr;
+
+    // Requests recorded by parameterChanged on any thread, applied at the start of the next block.
+    std::atomic<bool> qualityUpdatePending { false };
+    std::atomic<bool> toneUpdatePending { false };
+
+    // The signal chain, in signal order.
+    VoicingFilters voicing;
+    ToneStack toneStack;
+    XStage xStage;
+    Preamp preamp;
+    PowerStage powerStage;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TEVRAudioProcessor)
+};

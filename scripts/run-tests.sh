@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs every test: the unit, host and tool tests through ctest, then the race test under
+# ThreadSanitizer in its own build.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${BUILD_DIR:-$root/build}
+
+ctest --test-dir "$build_dir" --output-on-failure --timeout 900
+
+if [ -x "$root/scripts/run-tsan.sh" ]; then
+    "$root/scripts/run-tsan.sh"
+fi
