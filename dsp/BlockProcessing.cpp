@@ -21,17 +21,25 @@ void TEVRAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     updateToneStack();
 
     // Hosts read the latency before playback or an offline render starts.
-    setLatencySamples ((int) oversamplers[(size_t) oversamplingIndex].getLatencyInSamples());
+    reportLatency();
 }
 
 void TEVRAudioProcessor::releaseResources()
 {
     for (auto& oversampler : oversamplers)
         oversampler.reset();
+
+    xStage.reset();
+    preamp.reset();
+    powerStage.reset();
+    voicing.reset();
+    toneStack.reset();
 }
 
 void TEVRAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
+    // Any thread, possibly while a block runs: only record the request; the next block
+    // applies it as a whole before its first sample.
     if (parameterID == ParameterIDs::hq || parameterID == ParameterIDs::renderHQ)
         qualityUpdatePending = true;
 
@@ -54,6 +62,11 @@ void TEVRAudioProcessor::applyPendingUpdates()
         updateToneStack();
 }
 
+void TEVRAudioProcessor::reportLatency()
+{
+    setLatencySamples ((int) oversamplers[(size_t) oversamplingIndex.load (std::memory_order_relaxed)].getLatencyInSamples());
+}
+
 void TEVRAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -63,13 +76,14 @@ void TEVRAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     applyPendingUpdates();
 
-    // The oversamplers are sized for hostBlockSize: a longer block runs as consecutive chunks.
+    // The oversamplers are sized for hostBlockSize: a longer block runs as consecutive chunks,
+    // exactly as if the host had sent them one by one.
     const auto chunkSize = hostBlockSize > 0 ? hostBlockSize : buffer.getNumSamples();
 
     for (int start = 0; start < buffer.getNumSamples(); start += chunkSize)
         processChunk (buffer, start, juce::jmin (chunkSize, buffer.getNumSamples() - start));
 
-    setLatencySamples ((int) oversamplers[(size_t) oversamplingIndex].getLatencyInSamples());
+    reportLatency();
 }
 
 void TEVRAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -79,31 +93,55 @@ void TEVRAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int sta
     juce::dsp::AudioBlock<float> hostBlock (buffer);
     hostBlock = hostBlock.getSubBlock ((size_t) startSample, (size_t) numSamples);
 
-    auto& oversampler = oversamplers[(size_t) oversamplingIndex];
-    auto workingBlock = oversampler.processSamplesUp (hostBlock);
-
-    if (workingBlock.getNumChannels() >= 2)
+    // Before the first prepare nothing is designed: the block passes with the output level only.
+    if (hostBlockSize > 0)
     {
-        preamp.crossoverLow.setCutoffFrequency (250.0);
+        // Both working channels always carry the same samples, so only channel 0 goes through
+        // the oversampler and the result is copied: the same output for half the filtering.
+        auto left = hostBlock.getSingleChannelBlock (0);
+        const auto index = (size_t) oversamplingIndex.load (std::memory_order_relaxed);
 
-        auto* left = workingBlock.getChannelPointer (0);
-        auto* right = workingBlock.getChannelPointer (1);
+        preamp.setMode (modeValue->load());
 
-        for (size_t i = 0; i < workingBlock.getNumSamples(); ++i)
+        if (index == 0)
         {
-            auto u = left[i];
-            const auto xGain = tsXgainValue->load();
-
-            if (xGain > 0.0f)
-                u = xStage.process (u, xGain);
-
-            const auto y = (float) preamp.process (u, gainValue->load());
-            const auto out = powerStage.process (y, masterValue->load());
-            left[i] = out;
-            right[i] = out;
+            runChain (left.getChannelPointer (0), left.getNumSamples());
         }
-    }
+        else
+        {
+            auto& oversampler = oversamplers[index];
+            auto workingBlock = oversampler.processSamplesUp (left);
+            runChain (workingBlock.getChannelPointer (0), workingBlock.getNumSamples());
+            oversampler.processSamplesDown (left);
+        }
 
-    oversampler.processSamplesDown (hostBlock);
-    hostBlock.multiplyBy ((float) outGain);
+        left.multiplyBy ((float) outGain);
+
+        for (size_t channel = 1; channel < hostBlock.getNumChannels(); ++channel)
+            hostBlock.getSingleChannelBlock (channel).copyFrom (left);
+    }
+    else
+    {
+        hostBlock.multiplyBy ((float) outGain);
+    }
+}
+
+void TEVRAudioProcessor::runChain (float* samples, size_t numSamples)
+{
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        auto u = samples[i];
+        const auto xGain = tsXgainValue->load();
+
+        if (xGain > 0.0f)
+            u = xStage.process (u, xGain);
+
+        const auto y = (float) preamp.process (u, gainValue->load());
+        auto e = toneStack.process (voicing.process (y));
+
+        if (brightValue->load() == 1.0f)
+            e = toneStack.processBright (e);
+
+        samples[i] = powerStage.process (e, masterValue->load());
+    }
 }

@@ -19,12 +19,13 @@ void TEVRAudioProcessor::configureOversamplers()
 
 void TEVRAudioProcessor::selectOversampling()
 {
-    if (renderHQValue->load() == 1.0f && isNonRealtime())
-        oversamplingIndex = 2;
-    else if (hqValue->load() == 1.0f)
-        oversamplingIndex = 1;
-    else
-        oversamplingIndex = 0;
+    auto index = 0;
 
-    workingSampleRate = oversamplingIndex == 0 ? hostSampleRate : hostSampleRate * 4.0;
+    if (renderHQValue->load() == 1.0f && isNonRealtime())
+        index = 2;
+    else if (hqValue->load() == 1.0f)
+        index = 1;
+
+    oversamplingIndex.store (index, std::memory_order_relaxed);
+    workingSampleRate.store (index == 0 ? hostSampleRate : hostSampleRate * 4.0, std::memory_order_relaxed);
 }

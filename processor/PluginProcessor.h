@@ -47,8 +47,8 @@ public:
     EditorSize getEditorSize() const noexcept { return editorSize.load(); }
     void setEditorSize (EditorSize newSize) noexcept { editorSize.store (newSize); }
 
-    int getOversamplingIndex() const noexcept { return oversamplingIndex; }
-    double getWorkingSampleRate() const noexcept { return workingSampleRate; }
+    int getOversamplingIndex() const noexcept { return oversamplingIndex.load (std::memory_order_relaxed); }
+    double getWorkingSampleRate() const noexcept { return workingSampleRate.load (std::memory_order_relaxed); }
 
     juce::AudioProcessorValueTreeState parameterState;
 
@@ -61,6 +61,8 @@ private:
     void configureOversamplers();
     void applyPendingUpdates();
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void runChain (float* samples, size_t numSamples);
+    void reportLatency();
     juce::dsp::ProcessSpec workingSpec() const;
 
     // 0: none, 1: HQ (IIR, minimal latency), 2: render HQ (linear-phase FIR, offline only).
@@ -70,8 +72,10 @@ private:
 
     AtomicEditorSize editorSize;
 
-    int oversamplingIndex = 0;
-    double workingSampleRate = 0.0;
+    // Written by the audio thread (and prepare); atomic only so that the public getters may be
+    // read from any thread.
+    std::atomic<int> oversamplingIndex { 0 };
+    std::atomic<double> workingSampleRate { 0.0 };
     double hostSampleRate = 0.0;
     int hostBlockSize = 0;
 
@@ -85,15 +89,21 @@ private:
     std::atomic<float>* tsXgainValue = nullptr;
     std::atomic<float>* brightValue = nullptr;
 
+    // The tone knobs, fetched once: looking a parameter up by ID on the audio thread could allocate.
+    std::atomic<float>* bassValue = parameterState.getRawParameterValue (ParameterIDs::bass);
+    std::atomic<float>* midValue = parameterState.getRawParameterValue (ParameterIDs::mid);
+    std::atomic<float>* trebleValue = parameterState.getRawParameterValue (ParameterIDs::treble);
+    std::atomic<float>* presenceValue = parameterState.getRawParameterValue (ParameterIDs::presence);
+
     // Requests recorded by parameterChanged on any thread, applied at the start of the next block.
     std::atomic<bool> qualityUpdatePending { false };
     std::atomic<bool> toneUpdatePending { false };
 
-    // The signal chain, in signal order.
-    VoicingFilters voicing;
-    ToneStack toneStack;
+    // The signal chain, in signal order; each stage owns its filters and smoothed values.
     XStage xStage;
     Preamp preamp;
+    VoicingFilters voicing;
+    ToneStack toneStack;
     PowerStage powerStage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TEVRAudioProcessor)

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cmath>
+
+#include "SnapToZero.h"
+
+namespace tevr
+{
+    /** The preamp's band split: a fourth-order Linkwitz-Riley low-pass (`crossoverLow`) and
+        high-pass (`crossoverHigh`) at the same frequency, fed the same sample. Each output is
+        bit for bit what juce::dsp::LinkwitzRileyFilter<double>::processSample gives for its
+        type. The first of the two TPT sections of both filters sees the same input with the
+        same coefficients from the same cleared state, so its state is the same in both and is
+        computed once here.
+    */
+    struct LinkwitzRileyCrossover
+    {
+        /** Retunes only when the frequency or the rate changed; the design is a pure function
+            of the two, so skipping a repeat changes nothing.
+        */
+        void setCutoffFrequency (double cutoffHz, double sampleRate) noexcept
+        {
+            if (cutoffHz == cutoffFrequency && sampleRate == designedRate)
+                return;
+
+            cutoffFrequency = cutoffHz;
+            designedRate = sampleRate;
+            g = std::tan (3.141592653589793238 * cutoffFrequency / designedRate);
+            R2 = std::sqrt (2.0);
+            h = 1.0 / (1.0 + R2 * g + g * g);
+        }
+
+        void reset() noexcept
+        {
+            s1 = s2 = 0.0;
+            lowS3 = lowS4 = highS3 = highS4 = 0.0;
+        }
+
+        void snapToZero() noexcept
+        {
+            for (auto* s : { &s1, &s2, &lowS3, &lowS4, &highS3, &highS4 })
+                tevr::snapToZero (*s);
+        }
+
+        void processSample (double x, double& low, double& high) noexcept
+        {
+            const auto yH = (x - (R2 + g) * s1 - s2) * h;
+
+            const auto yB = g * yH + s1;
+            s1 = g * yH + yB;
+
+            const auto yL = g * yB + s2;
+            s2 = g * yB + yL;
+
+            low = secondSection (yL, lowS3, lowS4).low;
+            high = secondSection (yH, highS3, highS4).high;
+        }
+
+        double g = 0.0, R2 = 0.0, h = 0.0;
+        double s1 = 0.0, s2 = 0.0;
+        double lowS3 = 0.0, lowS4 = 0.0, highS3 = 0.0, highS4 = 0.0;
+        double cutoffFrequency = 0.0, designedRate = 0.0;
+
+    private:
+        struct Outputs { double low, high; };
+
+        Outputs secondSection (double input, double& s3, double& s4) const noexcept
+        {
+            const auto yH2 = (input - (R2 + g) * s3 - s4) * h;
+
+            const auto yB2 = g * yH2 + s3;
+            s3 = g * yH2 + yB2;
+
+            const auto yL2 = g * yB2 + s4;
+            s4 = g * yB2 + yL2;
+
+            return { yL2, yH2 };
+        }
+    };
+}

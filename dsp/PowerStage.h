@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cmath>
+#include <limits>
+
+#include <juce_dsp/juce_dsp.h>
+
+#include "DesignFrequency.h"
+#include "IirSections.h"
+#include "ParameterSmoothing.h"
+
+/** The power stage: two mirrored rational soft clippers (hard knee 1.01 on one side, soft
+    23.6 on the other) through one shared 10 Hz high-pass, then a symmetric soft clipper each,
+    summed. Its output stays below 2 x 1.01 x 0.1767 in magnitude.
+*/
+struct PowerStage
+{
+    static constexpr double outputBound = 2.0 * 1.01 * 0.1767;
+
+    void prepare (double workingRate) noexcept
+    {
+        using Design = juce::dsp::IIR::ArrayCoefficients<double>;
+        powerDcBlock.setCoefficients (Design::makeHighPass (workingRate, tevr::designFrequency (10.0, workingRate)));
+        reset();
+    }
+
+    void reset() noexcept
+    {
+        powerDcBlock.reset();
+    }
+
+    float process (double e, float rawMaster) noexcept
+    {
+        tevr::smoothTowards (masterSmoothed, rawMaster);
+
+        if (masterSmoothed != gmFor)
+        {
+            gmFor = masterSmoothed;
+            gm = (float) ((double) masterSmoothed * 0.6);
+        }
+
+        const auto p = e * (double) gm;
+        const auto a = p * 1.7;
+        double halfA, halfB;
+
+        if (p > 0.0)
+        {
+            halfA = a / (a / 1.01 + 1);
+            halfB = a / (a / 23.6 + 1);
+        }
+        else
+        {
+            halfA = a / (a / -23.6 + 1);
+            halfB = a / (a / -1.01 + 1);
+        }
+
+        // One filter, run on both halves in turn: its state carries from A into B.
+        const auto zA = 4 * powerDcBlock.processSample (halfA);
+        const auto zB = 4 * powerDcBlock.processSample (halfB);
+        powerDcBlock.snapToZero();
+
+        return (float) ((zA / (1 + std::abs (zA) / 1.01) + zB / (1 + std::abs (zB) / 1.01)) * 0.1767);
+    }
+
+    tevr::BiquadSection powerDcBlock;
+    float masterSmoothed = 0.0f;
+
+private:
+    float gmFor = std::numeric_limits<float>::quiet_NaN();
+    float gm = 0.0f;
+};

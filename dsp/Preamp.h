@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cmath>
+#include <limits>
+
+#include <juce_dsp/juce_dsp.h>
+
+#include "DesignFrequency.h"
+#include "IirSections.h"
+#include "LinkwitzRileyCrossover.h"
+#include "ParameterSmoothing.h"
+
+/** The two-band preamp: 8 x `gainSmoothed` of drive, a Linkwitz-Riley split at the `mode`
+    frequency, an asymmetric normalised arctangent per band, then DC block and low shelf.
+*/
+struct Preamp
+{
+    void prepare (double workingRate) noexcept
+    {
+        using Design = juce::dsp::IIR::ArrayCoefficients<double>;
+
+        rate = workingRate;
+        preampDcBlock.setCoefficients (Design::makeHighPass (rate, tevr::designFrequency (10.0, rate)));
+        preampLowShelf.setCoefficients (Design::makeLowShelf (rate, tevr::designFrequency (185.0, rate), 1.8, 0.5));
+        lowBandHighPass.setCoefficients (Design::makeHighPass (rate, tevr::designFrequency (65.0, rate)));
+        reset();
+    }
+
+    void reset() noexcept
+    {
+        crossover.reset();
+        lowBandHighPass.reset();
+        preampDcBlock.reset();
+        preampLowShelf.reset();
+    }
+
+    /** `mode` index 0 is "Thick" (100 Hz), 1 "Normal" (250 Hz), anything else "Open" (400 Hz). */
+    static double crossoverFrequencyForMode (float mode) noexcept
+    {
+        if (mode == 0.0f)
+            return 100.0;
+
+        if (mode == 1.0f)
+            return 250.0;
+
+        return 400.0;
+    }
+
+    void setMode (float mode) noexcept
+    {
+        crossover.setCutoffFrequency (tevr::designFrequency (crossoverFrequencyForMode (mode), rate), rate);
+    }
+
+    double process (float u, float rawGain) noexcept
+    {
+        tevr::smoothTowards (gainSmoothed, rawGain);
+        updateNormalisers();
+
+        const auto w = (double) (gainSmoothed * 8.0f) * (double) u;
+
+        double low, high;
+        crossover.processSample (w, low, high);
+        low = lowBandHighPass.processSample (low);
+
+        const auto shapedHigh = shape (high);
+        const auto shapedLow = shape (low);
+        const auto y = preampLowShelf.processSample (preampDcBlock.processSample (shapedHigh + shapedLow));
+
+        crossover.snapToZero();
+        lowBandHighPass.snapToZero();
+        preampDcBlock.snapToZero();
+        preampLowShelf.snapToZero();
+
+        return y;
+    }
+
+    /** `crossoverLow` and `crossoverHigh`, run as one pair. */
+    tevr::LinkwitzRileyCrossover crossover;
+    tevr::BiquadSection lowBandHighPass, preampDcBlock, preampLowShelf;
+    float gainSmoothed = 0.0f;
+
+private:
+    // A band value of +1 maps to +1, -1 to -0.9: the negative half is driven 1/0.9 harder.
+    double shape (double v) const noexcept
+    {
+        if (v > 0.0)
+            return std::atan (v * (double) k) / atanOfK;
+
+        return std::atan (v * (double) kn) / atanOfKn * 0.9;
+    }
+
+    // The normalisers depend on the smoothed gain alone: recomputed only when it moves.
+    void updateNormalisers() noexcept
+    {
+        if (gainSmoothed == normalisedFor)
+            return;
+
+        normalisedFor = gainSmoothed;
+        k = gainSmoothed / 3.0f;
+        kn = (float) ((double) k / 0.9);
+        atanOfK = (double) std::atan (k);
+        atanOfKn = (double) std::atan (kn);
+    }
+
+    double rate = 44100.0;
+    float normalisedFor = std::numeric_limits<float>::quiet_NaN();
+    float k = 0.0f, kn = 0.0f;
+    double atanOfK = 1.0, atanOfKn = 1.0;
+};
