@@ -1,0 +1,145 @@
+#include "ArgumentParser.h"
+#include "ToolError.h"
+
+namespace
+{
+    constexpr int maxBlockSize = 65536;
+
+    int parseCount (const juce::String& option, const juce::String& text, int minimum, int maximum)
+    {
+        const auto trimmed = text.trim();
+
+        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789"))
+            throw ToolError (option + " " + text, "expected a whole number");
+
+        const auto value = trimmed.getLargeIntValue();
+
+        if (trimmed.length() > 9 || value < minimum || value > maximum)
+            throw ToolError (option + " " + text, "must be between " + juce::String (minimum)
+                                                      + " and " + juce::String (maximum));
+
+        return (int) value;
+    }
+
+    SampleFormat parseFormat (const juce::String& text)
+    {
+        if (text.equalsIgnoreCase ("int24") || text == "24")
+            return SampleFormat::int24;
+
+        if (text.equalsIgnoreCase ("float32") || text.equalsIgnoreCase ("float"))
+            return SampleFormat::float32;
+
+        throw ToolError ("--format " + text, "expected int24 or float32");
+    }
+
+    bool takesValue (const juce::String& option)
+    {
+        return juce::StringArray { "-o", "--output", "--set", "--state", "--save-state", "--plot",
+                                   "--format", "--block", "--jobs" }.contains (option);
+    }
+}
+
+RenderOptions parseArguments (const juce::StringArray& arguments)
+{
+    RenderOptions options;
+    bool optionsEnded = false;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        auto argument = arguments[i];
+
+        if (optionsEnded || ! argument.startsWith ("-") || argument == "-")
+        {
+            options.inputs.add (argument);
+            continue;
+        }
+
+        if (argument == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+
+        juce::String value;
+        bool hasValue = false;
+
+        if (argument.startsWith ("--") && argument.containsChar ('='))
+        {
+            value = argument.fromFirstOccurrenceOf ("=", false, false);
+            argument = argument.upToFirstOccurrenceOf ("=", false, false);
+            hasValue = true;
+        }
+
+        if (takesValue (argument))
+        {
+            if (! hasValue)
+            {
+                if (i + 1 >= arguments.size())
+                    throw ToolError (argument, "needs a value");
+
+                value = arguments[++i];
+            }
+
+            if (value.isEmpty())
+                throw ToolError (argument, "needs a value");
+        }
+        else if (hasValue)
+        {
+            throw ToolError (argument, "takes no value");
+        }
+
+        if (argument == "-o" || argument == "--output")
+        {
+            if (options.output.isNotEmpty())
+                throw ToolError (argument + " " + value, "only one output can be given");
+
+            options.output = value;
+        }
+        else if (argument == "--set")               options.parameterSettings.add (value);
+        else if (argument == "--state")             options.stateFile = value;
+        else if (argument == "--save-state")        options.saveStateFile = value;
+        else if (argument == "--plot")              options.plotPath = value;
+        else if (argument == "--format")            options.format = parseFormat (value);
+        else if (argument == "--block")             options.blockSize = parseCount (argument, value, 1, maxBlockSize);
+        else if (argument == "--jobs")              options.jobs = parseCount (argument, value, 1, 256);
+        else if (argument == "--no-latency-compensation") options.compensateLatency = false;
+        else if (argument == "--overwrite")         options.overwrite = true;
+        else if (argument == "--list-params")       options.listParameters = true;
+        else if (argument == "-h" || argument == "--help") options.showHelp = true;
+        else throw ToolError (argument, "unknown option (see tevr-render --help)");
+    }
+
+    if (options.inputs.size() > 0 && options.output.isEmpty())
+        throw ToolError ("-o", "no output given: add -o OUT.wav for one file, or -o FOLDER");
+
+    return options;
+}
+
+juce::String getUsageText()
+{
+    return R"(Usage:
+  tevr-render IN... -o OUT [options]   render audio files through TEV-R v1.1
+  tevr-render [-o FOLDER] [options]    no input: render the built-in demo phrase (into ./out)
+  tevr-render --list-params [--state FILE] [--set ID=VALUE]...
+  tevr-render --state FILE --set ID=VALUE... --save-state FILE
+
+Inputs are WAV, AIFF or FLAC, mono or stereo, 22050 to 192000 Hz. One input renders to the
+file OUT (a .wav name) or into OUT when it is a folder; several inputs render into the folder
+OUT, each as <name>.wav. Outputs keep the input's sample rate and channel count.
+
+Options:
+  -o, --output PATH          output file or folder
+  --set ID=VALUE             set a parameter (IDs: see --list-params); numbers are raw values,
+                             mode also takes Thick/Normal/Open, switches on/off, true/false, yes/no
+  --state FILE               load a saved plug-in state first (--set applies after it)
+  --save-state FILE          write the resulting state, for reuse or for a DAW session
+  --format int24|float32     output sample format (default int24)
+  --block N                  host block size in samples (default 512)
+  --no-latency-compensation  keep the oversamplers' delay in the output
+  --plot PATH                draw waveforms and spectra to PATH.png (a folder for several inputs)
+  --jobs N                   files rendered at once (default: one per core)
+  --overwrite                replace existing outputs
+  --list-params              print the parameters with ranges, defaults and current values
+  -h, --help                 this text
+)";
+}

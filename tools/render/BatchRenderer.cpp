@@ -1,0 +1,152 @@
+#include "BatchRenderer.h"
+#include "FilePaths.h"
+#include "Plot.h"
+#include "ToolError.h"
+
+#include <thread>
+
+namespace
+{
+    struct JobOutcome
+    {
+        std::optional<FileSummary> summary;
+        std::optional<Plot::Analysis> analysis;
+        juce::String error;
+        bool cancelled = false;
+    };
+
+    JobOutcome runJob (const RenderJob& job, const BatchOptions& options, std::atomic<juce::int64>& progress,
+                       const std::atomic<bool>* cancel)
+    {
+        JobOutcome outcome;
+
+        try
+        {
+            const auto input = job.audio != nullptr ? *job.audio : AudioFiles::read (*job.input);
+            const auto result = renderAudio (input, job.sampleRate, job.settings,
+                                             [&progress] (juce::int64 done) { progress = done; }, cancel);
+
+            FileSummary summary;
+            summary.inputName = job.name;
+            summary.outputName = displayName (job.output);
+            summary.sampleRate = job.sampleRate;
+            summary.numChannels = input.getNumChannels();
+            summary.numSamples = input.getNumSamples();
+            summary.input = measureLevels (input);
+            summary.output = measureLevels (result.output);
+            summary.latencySamples = result.latencySamples;
+            summary.latencyCompensated = job.settings.compensateLatency;
+            summary.renderSeconds = result.renderSeconds;
+            summary.clippedInFormat = options.format == SampleFormat::int24 && summary.output.peak > 1.0f;
+
+            if (cancel != nullptr && cancel->load())
+                throw RenderCancelled();
+
+            AudioFiles::writeWav (job.output, result.output, job.sampleRate, options.format, options.overwrite);
+
+            if (job.plot.has_value())
+                outcome.analysis = Plot::analyse (input, result.output, job.sampleRate,
+                                                  "TEV-R v1.1: " + job.name);
+
+            outcome.summary = summary;
+        }
+        catch (const ToolError& error)
+        {
+            outcome.error = error.getLine();
+        }
+        catch (const RenderCancelled&)
+        {
+            outcome.cancelled = true;
+        }
+        catch (const std::exception& error)
+        {
+            outcome.error = "tevr-render: " + job.name + ": " + error.what();
+        }
+
+        return outcome;
+    }
+}
+
+BatchResult runBatch (const std::vector<RenderJob>& jobs, const BatchOptions& options,
+                      std::ostream& progressStream, const std::atomic<bool>* cancel)
+{
+    const auto numJobs = jobs.size();
+    std::vector<JobOutcome> outcomes (numJobs);
+    std::vector<std::atomic<juce::int64>> progress (numJobs);
+    std::atomic<size_t> nextJob { 0 };
+    std::atomic<int> jobsDone { 0 };
+
+    for (auto& done : progress)
+        done = 0;
+
+    juce::int64 totalWork = 0;
+
+    for (const auto& job : jobs)
+        totalWork += job.numSamples;
+
+    const auto cores = (int) juce::jmax (1u, std::thread::hardware_concurrency());
+    const auto numThreads = (size_t) juce::jlimit (1, juce::jmax (1, (int) numJobs), options.threads > 0 ? options.threads : cores);
+
+    std::vector<std::thread> workers;
+
+    for (size_t t = 0; t < numThreads; ++t)
+    {
+        workers.emplace_back ([&]
+        {
+            for (auto index = nextJob++; index < numJobs; index = nextJob++)
+            {
+                outcomes[index] = runJob (jobs[index], options, progress[index], cancel);
+                ++jobsDone;
+            }
+        });
+    }
+
+    ProgressBar bar (progressStream, totalWork, options.showProgress);
+
+    while (jobsDone.load() < (int) numJobs)
+    {
+        juce::int64 workDone = 0;
+
+        for (const auto& done : progress)
+            workDone += done.load();
+
+        bar.show (workDone, jobsDone.load(), (int) numJobs);
+        juce::Thread::sleep (100);
+    }
+
+    for (auto& worker : workers)
+        worker.join();
+
+    bar.clear();
+
+    BatchResult result;
+
+    for (size_t i = 0; i < numJobs; ++i)
+    {
+        auto& outcome = outcomes[i];
+        result.cancelled = result.cancelled || outcome.cancelled;
+
+        if (outcome.error.isNotEmpty())
+            result.errors.add (outcome.error);
+
+        if (! outcome.summary.has_value())
+            continue;
+
+        // Drawing needs fonts, so it happens here on the main thread rather than in the workers.
+        if (outcome.analysis.has_value() && ! result.cancelled)
+        {
+            try
+            {
+                Plot::writePng (Plot::draw (*outcome.analysis), *jobs[i].plot, options.overwrite);
+            }
+            catch (const ToolError& error)
+            {
+                result.errors.add (error.getLine());
+            }
+        }
+
+        result.summaries.push_back (*outcome.summary);
+    }
+
+    return result;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ParameterSettings.h"
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+// The sound to render: a state blob (empty for the defaults) and the --set options after it.
+struct RenderSettings
+{
+    juce::MemoryBlock state;
+    std::vector<ParameterSetting> parameters;
+    int blockSize = 512;
+    bool compensateLatency = true;
+};
+
+// Restores the state, then applies the settings, in the order a host session would.
+void applySettings (TEVRAudioProcessor& processor, const RenderSettings& settings);
+
+struct RenderResult
+{
+    juce::AudioBuffer<float> output;
+    int latencySamples = 0;
+    double renderSeconds = 0.0;
+};
+
+// Runs a fresh processor over the whole input the way a host renders offline: non-realtime set
+// before prepare (so renderHQ takes effect), the bus layout matching the input, blocks of
+// settings.blockSize. With latency compensation the reported latency's worth of tail is rendered
+// and as many samples are dropped from the start, so the output lines up with the input.
+// onProgress receives the number of input samples done so far; cancel stops the render by
+// throwing RenderCancelled.
+RenderResult renderAudio (const juce::AudioBuffer<float>& input, double sampleRate, const RenderSettings& settings,
+                          const std::function<void (juce::int64)>& onProgress = {},
+                          const std::atomic<bool>* cancel = nullptr);

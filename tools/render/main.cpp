@@ -1,0 +1,33 @@
+#include "RenderTool.h"
+
+#include <juce_events/juce_events.h>
+
+#include <csignal>
+#include <iostream>
+#include <unistd.h>
+
+namespace
+{
+    std::atomic<bool> interrupted { false };
+
+    // Only sets the flag: the renders stop at their next block and remove their partial files.
+    extern "C" void onInterrupt (int)
+    {
+        interrupted = true;
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    std::signal (SIGINT, onInterrupt);
+    std::signal (SIGTERM, onInterrupt);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    return runRenderTool (arguments, { std::cout, std::cerr, isatty (STDERR_FILENO) != 0 }, &interrupted);
+}
