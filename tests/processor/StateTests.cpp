@@ -1,1 +1,207 @@
+#include "ProcessorFixture.h"
+
 #include <gtest/gtest.h>
+
+namespace
+{
+    juce::MemoryBlock saveState (TEVRAudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    juce::String xmlText (const juce::MemoryBlock& blob)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
+    }
+
+    // A state blob around any XML text, built as a host would hand it back.
+    juce::MemoryBlock blobFromXml (const juce::String& xml)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) xml.getNumBytesAsUTF8());
+        out << xml;
+        out.writeByte (0);
+        out.flush();
+        return block;
+    }
+
+    void restore (TEVRAudioProcessor& processor, const juce::MemoryBlock& blob)
+    {
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+
+    // Every parameter away from its default, within its range.
+    const std::pair<const char*, float> changedValues[] = {
+        { "gain", 7.4f }, { "mode", 2.0f }, { "bass", 1.5f }, { "mid", 9.0f }, { "treble", 3.3f },
+        { "presence", 6.6f }, { "bright", 1.0f }, { "tsXgain", 4.56f }, { "master", 2.2f },
+        { "outVol", -7.5f }, { "hq", 1.0f }, { "renderHQ", 1.0f }, { "legacyTone", 1.0f },
+    };
+}
+
+TEST (State, NewInstanceBlobLayout)
+{
+    ProcessorFixture f;
+    const auto blob = saveState (f.processor);
+    const auto* bytes = static_cast<const juce::uint8*> (blob.getData());
+
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) blob.getSize() - 9);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+
+    const auto text = xmlText (blob);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters uiWidth=\"775\" uiHeight=\"500\">"))
+        << text;
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_TRUE (text.endsWith ("</Parameters>"));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    const juce::StringArray expectedOrder { "bass", "bright", "gain", "hq", "legacyTone", "master", "mid",
+                                            "mode", "outVol", "presence", "renderHQ", "treble", "tsXgain" };
+    ASSERT_EQ (xml->getNumChildElements(), expectedOrder.size());
+
+    for (int i = 0; i < expectedOrder.size(); ++i)
+    {
+        const auto* child = xml->getChildElement (i);
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_EQ (child->getAttributeName (0), "id");
+        EXPECT_EQ (child->getAttributeName (1), "value");
+        EXPECT_EQ (child->getStringAttribute ("id"), expectedOrder[i]);
+        EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), f.raw (expectedOrder[i].toRawUTF8()));
+        EXPECT_TRUE (text.contains ("<PARAM id=\"" + expectedOrder[i] + "\" value=\"")) << "empty-element form";
+    }
+}
+
+TEST (State, RoundTripRestoresEveryParameterAndTheSize)
+{
+    ProcessorFixture f;
+
+    for (const auto& [id, value] : changedValues)
+        f.setRaw (id, value);
+    f.processor.setEditorSize ({ 1000, 645 });
+    const auto saved = saveState (f.processor);
+
+    for (auto* id : ParameterIDs::all)
+        f.setRaw (id, f.parameter (id).convertFrom0to1 (f.parameter (id).getDefaultValue()));
+    f.processor.setEditorSize ({ 600, 387 });
+
+    restore (f.processor, saved);
+
+    for (const auto& [id, value] : changedValues)
+        EXPECT_NEAR (f.raw (id), value, 1.0e-5f) << id;
+    EXPECT_EQ (f.processor.getEditorSize().width, 1000);
+    EXPECT_EQ (f.processor.getEditorSize().height, 645);
+
+    // A second instance restores the same state byte for byte.
+    TEVRAudioProcessor other;
+    restore (other, saved);
+    EXPECT_EQ (saveState (other), saved);
+}
+
+TEST (State, DamagedBlobsChangeNothing)
+{
+    ProcessorFixture f;
+    f.setRaw ("gain", 6.0f);
+    f.processor.setEditorSize ({ 900, 581 });
+    const auto before = saveState (f.processor);
+
+    const auto valid = blobFromXml ("<Parameters uiWidth=\"1200\" uiHeight=\"774\"><PARAM id=\"gain\" value=\"9\"/></Parameters>");
+    auto wrongMagic = valid;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    auto zeroLength = valid;
+    juce::ByteOrder::littleEndianInt (zeroLength.getData());
+    static_cast<juce::uint32*> (zeroLength.getData())[1] = 0;
+    auto negativeLength = valid;
+    static_cast<juce::uint32*> (negativeLength.getData())[1] = 0x80000000u;
+
+    const juce::MemoryBlock cases[] = {
+        {},
+        juce::MemoryBlock (valid.getData(), 8),
+        wrongMagic,
+        zeroLength,
+        negativeLength,
+        blobFromXml ("<Parameters uiWidth=\"1200\"><PARAM id=\"gain\" value=\"9\"/>"),
+        blobFromXml ("not xml at all"),
+    };
+
+    for (const auto& blob : cases)
+    {
+        restore (f.processor, blob);
+        EXPECT_EQ (saveState (f.processor), before);
+    }
+
+    f.processor.setStateInformation (nullptr, 0);
+    EXPECT_EQ (saveState (f.processor), before);
+}
+
+TEST (State, RestoreRules)
+{
+    ProcessorFixture f;
+
+    // Length larger than the bytes present: the text runs to the end of the data.
+    auto longLength = blobFromXml ("<Parameters uiWidth=\"800\"><PARAM id=\"bass\" value=\"15\"/><PARAM id=\"mode\" value=\"1.7\"/></Parameters>");
+    static_cast<juce::uint32*> (longLength.getData())[1] += 1000;
+    restore (f.processor, longLength);
+    EXPECT_EQ (f.raw ("bass"), 10.0f) << "clamped";
+    EXPECT_EQ (f.raw ("mode"), 2.0f) << "rounded to the nearest choice";
+    EXPECT_EQ (f.processor.getEditorSize().width, 800);
+    EXPECT_EQ (f.processor.getEditorSize().height, 500) << "a missing uiHeight keeps the height";
+
+    // Lower-case root: accepted like the real one.
+    restore (f.processor, blobFromXml ("<parameters uiHeight=\"700.9\"><PARAM id=\"gain\" value=\"8.04\"/></parameters>"));
+    EXPECT_NEAR (f.raw ("gain"), 8.0f, 1.0e-6f);
+    EXPECT_EQ (f.processor.getEditorSize().height, 700);
+
+    // Foreign root: only the size.
+    restore (f.processor, blobFromXml ("<SomethingElse uiWidth=\"900\" uiHeight=\"600\"><PARAM id=\"gain\" value=\"2\"/></SomethingElse>"));
+    EXPECT_NEAR (f.raw ("gain"), 8.0f, 1.0e-6f);
+    EXPECT_EQ (f.processor.getEditorSize().width, 900);
+    EXPECT_EQ (f.processor.getEditorSize().height, 600);
+
+    // A child without "value" restores the default; sizes without digits read as 0.
+    restore (f.processor, blobFromXml ("<Parameters uiWidth=\"wide\"><PARAM id=\"gain\"/></Parameters>"));
+    EXPECT_EQ (f.raw ("gain"), 3.0f);
+    EXPECT_EQ (f.processor.getEditorSize().width, 0);
+}
+
+TEST (State, MissingParameterKeepsItsValueThroughLaterSaves)
+{
+    ProcessorFixture f;
+    f.setRaw ("legacyTone", 1.0f);
+
+    restore (f.processor, blobFromXml ("<Parameters><PARAM id=\"gain\" value=\"4\"/><PARAM id=\"bass\" value=\"2\"/></Parameters>"));
+    EXPECT_EQ (f.raw ("legacyTone"), 1.0f);
+    EXPECT_EQ (f.raw ("gain"), 4.0f);
+
+    const auto saved = saveState (f.processor);
+    const auto xml = juce::parseXML (xmlText (saved));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 13);
+    for (auto* child : xml->getChildIterator())
+        EXPECT_TRUE (child->hasAttribute ("value")) << child->getStringAttribute ("id");
+
+    TEVRAudioProcessor fresh;
+    restore (fresh, saved);
+    EXPECT_EQ (fresh.parameterState.getRawParameterValue ("legacyTone")->load(), 1.0f);
+    EXPECT_EQ (fresh.parameterState.getRawParameterValue ("gain")->load(), 4.0f);
+}
+
+TEST (State, ExtraAttributesAndUnknownChildrenSurviveTwoSaves)
+{
+    ProcessorFixture f;
+    restore (f.processor, blobFromXml ("<Parameters colour=\"red\" uiWidth=\"1\" uiHeight=\"2\">"
+                                       "<PARAM id=\"futureKnob\" value=\"3\"/><PARAM id=\"gain\" value=\"5\"/></Parameters>"));
+    f.processor.setEditorSize ({ 1100, 710 });
+
+    saveState (f.processor);
+    const auto text = xmlText (saveState (f.processor));
+    EXPECT_TRUE (text.contains ("<Parameters colour=\"red\" uiWidth=\"1100\" uiHeight=\"710\">")) << text;
+    EXPECT_EQ (text.indexOf ("uiWidth"), text.lastIndexOf ("uiWidth")) << "written once";
+    EXPECT_EQ (text.indexOf ("uiHeight"), text.lastIndexOf ("uiHeight")) << "written once";
+    EXPECT_TRUE (text.contains ("<PARAM id=\"futureKnob\" value=\"3\"/>")) << text;
+}

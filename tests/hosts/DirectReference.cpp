@@ -1,0 +1,58 @@
+// Runs the processor directly on the fixed test input and writes its output (channel after
+// channel, 32-bit floats) for the host tests to compare with.
+#include "processor/PluginProcessor.h"
+#include "HostTestSignal.h"
+
+int main (int argc, char* argv[])
+{
+    if (argc != 3)
+    {
+        std::fprintf (stderr, "usage: tevr_direct_reference SETTINGS OUTPUT\n");
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    TEVRAudioProcessor processor;
+    const juce::String settingsName (argv[1]);
+
+    for (const auto& settings : HostTestSignal::settings)
+    {
+        if (settingsName != settings.name)
+            continue;
+
+        const auto& parameters = processor.getParameters();
+        for (int index = 0; index < parameters.size(); ++index)
+            if (settings.normalised[(size_t) index] >= 0.0f)
+                parameters[index]->setValueNotifyingHost (settings.normalised[(size_t) index]);
+
+        using namespace HostTestSignal;
+        processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> output (numChannels, numSamples);
+        juce::AudioBuffer<float> block (numChannels, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (c, i, input (c, b * blockSize + i));
+
+            processor.processBlock (block, midi);
+
+            for (int c = 0; c < numChannels; ++c)
+                output.copyFrom (c, b * blockSize, block, c, 0, blockSize);
+        }
+
+        juce::FileOutputStream out { juce::File (argv[2]) };
+        out.setPosition (0);
+        out.truncate();
+        for (int c = 0; c < numChannels; ++c)
+            out.write (output.getReadPointer (c), sizeof (float) * (size_t) numSamples);
+        return out.getStatus().wasOk() ? 0 : 1;
+    }
+
+    std::fprintf (stderr, "tevr_direct_reference: unknown settings %s\n", argv[1]);
+    return 2;
+}

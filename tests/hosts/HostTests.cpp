@@ -1,0 +1,202 @@
+// Loads the shipped VST3 and LV2 bundles through JUCE's own plug-in hosting, as a host would,
+// and checks what a host sees and hears against the processor run directly.
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include "HostTestSignal.h"
+
+namespace
+{
+    const char* const expectedNames[] = { "Gain", "Mode", "Bass", "Mid", "Treble", "Presence", "Bright", "X Gain",
+                                          "Master", "Output Volume", "HQ", "Render HQ", "Use Legacy Tone Controls" };
+
+    std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& fileOrId)
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, fileOrId);
+
+        if (types.isEmpty())
+        {
+            ADD_FAILURE() << "no plug-in found in " << fileOrId;
+            return {};
+        }
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], HostTestSignal::sampleRate,
+                                                               HostTestSignal::blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    juce::AudioBuffer<float> runHosted (juce::AudioPluginInstance& plugin, const HostTestSignal::Settings& settings)
+    {
+        using namespace HostTestSignal;
+
+        const auto& parameters = plugin.getParameters();
+        for (int index = 0; index < 13; ++index)
+            if (settings.normalised[(size_t) index] >= 0.0f)
+                parameters[index]->setValueNotifyingHost (settings.normalised[(size_t) index]);
+
+        plugin.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
+        plugin.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> output (numChannels, numSamples);
+        juce::AudioBuffer<float> block (numChannels, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (c, i, input (c, b * blockSize + i));
+
+            plugin.processBlock (block, midi);
+
+            for (int c = 0; c < numChannels; ++c)
+                output.copyFrom (c, b * blockSize, block, c, 0, blockSize);
+        }
+
+        plugin.releaseResources();
+        return output;
+    }
+
+    juce::AudioBuffer<float> runDirect (const HostTestSignal::Settings& settings)
+    {
+        using namespace HostTestSignal;
+        const auto file = juce::File::createTempFile (".raw");
+        juce::ChildProcess child;
+        juce::AudioBuffer<float> output (numChannels, numSamples);
+        output.clear();
+
+        if (! child.start (juce::StringArray { TEVR_DIRECT_REFERENCE, settings.name, file.getFullPathName() }))
+        {
+            ADD_FAILURE() << "could not start " << TEVR_DIRECT_REFERENCE;
+            return output;
+        }
+
+        child.waitForProcessToFinish (60000);
+        EXPECT_EQ (child.getExitCode(), 0u);
+
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        file.deleteFile();
+        EXPECT_EQ (data.getSize(), sizeof (float) * (size_t) (numSamples * numChannels));
+
+        if (data.getSize() == sizeof (float) * (size_t) (numSamples * numChannels))
+            for (int c = 0; c < numChannels; ++c)
+                output.copyFrom (c, 0, static_cast<const float*> (data.getData()) + c * numSamples, numSamples);
+
+        return output;
+    }
+
+    void expectIdentical (const juce::AudioBuffer<float>& hosted, const juce::AudioBuffer<float>& direct)
+    {
+        for (int c = 0; c < hosted.getNumChannels(); ++c)
+        {
+            int mismatches = 0;
+            for (int i = 0; i < hosted.getNumSamples(); ++i)
+                if (hosted.getSample (c, i) != direct.getSample (c, i) && mismatches++ < 3)
+                    ADD_FAILURE() << "channel " << c << " sample " << i << ": hosted " << hosted.getSample (c, i)
+                                  << ", direct " << direct.getSample (c, i);
+            EXPECT_EQ (mismatches, 0) << "channel " << c;
+        }
+
+        EXPECT_GT (direct.getMagnitude (0, 0, direct.getNumSamples()), 0.001f) << "the test must hear something";
+    }
+
+    void checkWhatAHostSees (juce::AudioPluginInstance& plugin)
+    {
+        EXPECT_EQ (plugin.getName(), "TEV-R v1.1");
+        EXPECT_FALSE (plugin.acceptsMidi());
+        EXPECT_FALSE (plugin.producesMidi());
+
+        const auto& parameters = plugin.getParameters();
+        ASSERT_GE (parameters.size(), 13);
+
+        for (int index = 0; index < 13; ++index)
+            EXPECT_EQ (parameters[index]->getName (100), expectedNames[index]) << "index " << index;
+
+        // Anything beyond the thirteen can only be the wrapper's own bypass switch.
+        for (int index = 13; index < parameters.size(); ++index)
+            EXPECT_TRUE (parameters[index]->getName (100).containsIgnoreCase ("bypass"))
+                << parameters[index]->getName (100);
+
+        juce::AudioProcessor::BusesLayout monoToStereo;
+        monoToStereo.inputBuses.add (juce::AudioChannelSet::mono());
+        monoToStereo.outputBuses.add (juce::AudioChannelSet::stereo());
+        EXPECT_FALSE (plugin.checkBusesLayoutSupported (monoToStereo));
+    }
+
+    class HostTest : public ::testing::Test
+    {
+    protected:
+        juce::ScopedJuceInitialiser_GUI juceRuntime;
+    };
+}
+
+TEST_F (HostTest, Vst3BundleLoadsAndSoundsLikeTheProcessor)
+{
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, TEVR_VST3_BUNDLE);
+    ASSERT_NE (plugin, nullptr);
+
+    checkWhatAHostSees (*plugin);
+    // The VST3 parameter ID is the hash of the ID string, the same in every build.
+    EXPECT_EQ (dynamic_cast<juce::HostedAudioProcessorParameter*> (plugin->getParameters()[0])->getParameterID(),
+               "3165055");
+
+    for (const auto& settings : HostTestSignal::settings)
+    {
+        SCOPED_TRACE (settings.name);
+        auto fresh = instantiate (format, TEVR_VST3_BUNDLE);
+        ASSERT_NE (fresh, nullptr);
+        expectIdentical (runHosted (*fresh, settings), runDirect (settings));
+    }
+}
+
+TEST_F (HostTest, Lv2BundleLoadsByItsUriAndSoundsLikeTheProcessor)
+{
+    // JUCE's LV2 host finds bundles by URI in the folders it searches: give it one that holds
+    // only the freshly built bundle, so an installed copy cannot stand in for it.
+    const auto searchDir = juce::File::createTempFile ("lv2");
+    ASSERT_TRUE (searchDir.createDirectory());
+    const juce::File bundle (TEVR_LV2_BUNDLE);
+    ASSERT_TRUE (bundle.createSymbolicLink (searchDir.getChildFile (bundle.getFileName()), true));
+
+    juce::LV2PluginFormat format;
+    const auto found = format.searchPathsForPlugins (juce::FileSearchPath (searchDir.getFullPathName()), true, false);
+    EXPECT_TRUE (found.contains (TEVR_LV2_URI)) << found.joinIntoString (", ");
+
+    auto plugin = instantiate (format, TEVR_LV2_URI);
+    ASSERT_NE (plugin, nullptr);
+    checkWhatAHostSees (*plugin);
+
+    for (const auto& settings : HostTestSignal::settings)
+    {
+        SCOPED_TRACE (settings.name);
+        auto fresh = instantiate (format, TEVR_LV2_URI);
+        ASSERT_NE (fresh, nullptr);
+        expectIdentical (runHosted (*fresh, settings), runDirect (settings));
+    }
+
+    plugin.reset();
+    searchDir.deleteRecursively (false);
+}
+
+TEST_F (HostTest, StateBlobTravelsThroughTheVst3Wrapper)
+{
+    juce::VST3PluginFormat format;
+    auto first = instantiate (format, TEVR_VST3_BUNDLE);
+    auto second = instantiate (format, TEVR_VST3_BUNDLE);
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+
+    first->getParameters()[0]->setValueNotifyingHost (0.75f);
+    first->getParameters()[12]->setValueNotifyingHost (1.0f);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_NEAR (second->getParameters()[0]->getValue(), first->getParameters()[0]->getValue(), 1.0e-6f);
+    EXPECT_EQ (second->getParameters()[12]->getValue(), 1.0f);
+}
