@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "../editor/PluginEditor.h"
 
 juce::AudioProcessor::BusesProperties TEVRAudioProcessor::createBuses()
 {
@@ -42,7 +43,7 @@ bool TEVRAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* TEVRAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TEVRAudioProcessorEditor (*this);
 }
 
 bool TEVRAudioProcessor::hasEditor() const { return true; }
