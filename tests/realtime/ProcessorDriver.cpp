@@ -1,0 +1,57 @@
+#include "ProcessorDriver.h"
+
+namespace ProcessorDriver
+{
+    void prepare (TEVRAudioProcessor& processor, int numChannels, double sampleRate, int blockSize,
+                  bool offline)
+    {
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        processor.setBusesLayout (layout);
+
+        processor.setNonRealtime (offline);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    void setParameter (TEVRAudioProcessor& processor, const char* id, float normalisedValue)
+    {
+        processor.parameterState.getParameter (id)->setValueNotifyingHost (normalisedValue);
+    }
+
+    void changeEveryParameter (TEVRAudioProcessor& processor, juce::Random& random)
+    {
+        for (auto* id : ParameterIDs::all)
+            setParameter (processor, id, random.nextFloat());
+    }
+
+    std::vector<juce::MemoryBlock> makeStates()
+    {
+        std::vector<juce::MemoryBlock> states;
+        juce::Random random { 7 };
+
+        for (int i = 0; i < 6; ++i)
+        {
+            TEVRAudioProcessor donor;
+            changeEveryParameter (donor, random);
+
+            // Both quality switches flip between consecutive states.
+            setParameter (donor, ParameterIDs::hq, (float) (i % 2));
+            setParameter (donor, ParameterIDs::renderHQ, (float) ((i / 2) % 2));
+
+            states.emplace_back();
+            donor.getStateInformation (states.back());
+        }
+
+        return states;
+    }
+
+    void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random, float level)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (channel, i, level * (2.0f * random.nextFloat() - 1.0f));
+    }
+}
