@@ -107,7 +107,7 @@ juce::String describeParameters (juce::AudioProcessorValueTreeState& parameters)
 {
     juce::String text;
     text << juce::String ("ID").paddedRight (' ', 12) << juce::String ("Name").paddedRight (' ', 26)
-         << juce::String ("Range").paddedRight (' ', 22) << juce::String ("Step").paddedRight (' ', 7)
+         << juce::String ("Range").paddedRight (' ', 27) << juce::String ("Step").paddedRight (' ', 7)
          << juce::String ("Default").paddedRight (' ', 9) << "Current\n";
 
     for (auto* id : ParameterIDs::all)
@@ -126,7 +126,7 @@ juce::String describeParameters (juce::AudioProcessorValueTreeState& parameters)
 
         text << juce::String (id).paddedRight (' ', 12)
              << parameter->getName (64).paddedRight (' ', 26)
-             << rangeText.paddedRight (' ', 22)
+             << rangeText.paddedRight (' ', 27)
              << formatNumber (range.interval, range.interval).paddedRight (' ', 7)
              << parameter->getText (parameter->getDefaultValue(), 0).paddedRight (' ', 9)
              << parameter->getText (parameter->getValue(), 0) << "\n";
