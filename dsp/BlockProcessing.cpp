@@ -96,8 +96,6 @@ void TEVRAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int sta
     // Before the first prepare nothing is designed: the block passes with the output level only.
     if (hostBlockSize > 0)
     {
-        // Both working channels always carry the same samples, so only channel 0 goes through
-        // the oversampler and the result is copied: the same output for half the filtering.
         auto left = hostBlock.getSingleChannelBlock (0);
         const auto index = (size_t) oversamplingIndex.load (std::memory_order_relaxed);
 

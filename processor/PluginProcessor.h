@@ -66,9 +66,11 @@ private:
     juce::dsp::ProcessSpec workingSpec() const;
 
     // 0: none, 1: HQ (IIR, minimal latency), 2: render HQ (linear-phase FIR, offline only).
-    std::array<juce::dsp::Oversampling<float>, 3> oversamplers { { juce::dsp::Oversampling<float> { 2 },
-                                                                   juce::dsp::Oversampling<float> { 2 },
-                                                                   juce::dsp::Oversampling<float> { 2 } } };
+    // Both working channels always carry the same samples, so only the chain's channel is
+    // resampled and the result copied to the other: one channel each is enough.
+    std::array<juce::dsp::Oversampling<float>, 3> oversamplers { { juce::dsp::Oversampling<float> { 1 },
+                                                                   juce::dsp::Oversampling<float> { 1 },
+                                                                   juce::dsp::Oversampling<float> { 1 } } };
 
     AtomicEditorSize editorSize;
 
