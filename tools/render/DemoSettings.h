@@ -15,9 +15,9 @@ struct DemoSetting
 inline std::vector<DemoSetting> getDemoSettings()
 {
     return {
-        { "clean-ish", "low gain and master, Open mode with the bright switch: the edge of break-up",
-          { "gain=1.5", "mode=Open", "bass=4.5", "mid=5", "treble=6", "presence=5", "bright=on",
-            "tsXgain=0", "master=2", "outVol=0" } },
+        { "clean-ish", "lowest gain and master, Open mode, bright on: the edge of break-up",
+          { "gain=1", "mode=Open", "bass=4.5", "mid=5", "treble=6", "presence=5", "bright=on",
+            "tsXgain=0", "master=1.5", "outVol=0" } },
         { "crunch", "medium gain, Normal mode, a touch of X boost: classic rhythm crunch",
           { "gain=5", "mode=Normal", "bass=5.5", "mid=6", "treble=6", "presence=5.5", "bright=off",
             "tsXgain=2", "master=5", "outVol=-3" } },
