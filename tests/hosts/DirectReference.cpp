@@ -22,8 +22,9 @@ int main (int argc, char* argv[])
 
         const auto& parameters = processor.getParameters();
         for (int index = 0; index < parameters.size(); ++index)
-            if (settings.normalised[(size_t) index] >= 0.0f)
-                parameters[index]->setValueNotifyingHost (settings.normalised[(size_t) index]);
+            if (! std::isnan (settings.plain[(size_t) index]))
+                parameters[index]->setValueNotifyingHost (
+                    parameters[index]->getValueForText (HostTestSignal::asText ((size_t) index, settings.plain[(size_t) index])));
 
         using namespace HostTestSignal;
         processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);

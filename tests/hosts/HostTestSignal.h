@@ -2,6 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 // The fixed input and settings that both the hosted plug-in and the processor run directly see.
@@ -13,17 +17,41 @@ namespace HostTestSignal
     constexpr int numChannels = 2;
     constexpr int numSamples = blockSize * numBlocks;
 
-    // Normalised values by host parameter index; a negative entry keeps the default.
+    // Plain values (in the units the user sees) by host parameter index; NaN keeps the default.
+    constexpr float keep = std::numeric_limits<float>::quiet_NaN();
+
     struct Settings
     {
         const char* name;
-        std::array<float, 13> normalised;
+        std::array<float, 13> plain;
     };
 
     inline const Settings settings[] = {
-        { "defaults", { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } },
-        { "dialled",  { 0.7f, 0.0f, 0.3f, 0.65f, 0.8f, 0.4f, 1.0f, 0.25f, 0.6f, 0.55f, 0.0f, 0.0f, 1.0f } },
-        { "hq",       { 0.9f, 1.0f, -1, -1, -1, -1, -1, -1, 0.8f, -1, 1.0f, -1, -1 } },
+        { "defaults", { keep, keep, keep, keep, keep, keep, keep, keep, keep, keep, keep, keep, keep } },
+        { "dialled",  { 6.9f, 0, 3, 6.5f, 8, 4, 1, 2.5f, 6, -2.4f, 0, 0, 1 } },
+        { "hq",       { 9, 2, keep, keep, keep, keep, keep, keep, 7.9f, keep, 1, keep, keep } },
+    };
+
+    // The same value as text, which every format converts with the plug-in's own conversion.
+    inline std::string asText (size_t index, float plain)
+    {
+        const char* const modeNames[] = { "Thick", "Normal", "Open" };
+        const char* const switchNames[] = { "Off", "On" };
+
+        if (index == 1)
+            return modeNames[(int) plain];
+        if (index == 6 || index >= 10)
+            return switchNames[(int) plain];
+
+        char text[32];
+        std::snprintf (text, sizeof (text), "%g", (double) plain);
+        return text;
+    }
+
+    // Plain ranges, for hosts that normalise linearly over a port's range (LV2).
+    inline const std::pair<float, float> plainRanges[] = {
+        { 1, 10 }, { 0, 2 }, { 0, 10 }, { 0, 10 }, { 0, 10 }, { 0, 10 }, { 0, 1 },
+        { 0, 10 }, { 1, 10 }, { -20, 12 }, { 0, 1 }, { 0, 1 }, { 0, 1 },
     };
 
     // A guitar-like test tone on the left, something else on the right (which the chain ignores).

@@ -28,14 +28,37 @@ namespace
         return instance;
     }
 
-    juce::AudioBuffer<float> runHosted (juce::AudioPluginInstance& plugin, const HostTestSignal::Settings& settings)
+    // Hosts may list the parameters in their own order (JUCE's LV2 host sorts them): go by name.
+    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* p : plugin.getParameters())
+            if (p->getName (100) == name)
+                return p;
+
+        ADD_FAILURE() << "no parameter named " << name;
+        return nullptr;
+    }
+
+    enum class Normalisation { pluginsOwn, linearOverPlainRange };
+
+    juce::AudioBuffer<float> runHosted (juce::AudioPluginInstance& plugin, const HostTestSignal::Settings& settings,
+                                        Normalisation normalisation)
     {
         using namespace HostTestSignal;
 
-        const auto& parameters = plugin.getParameters();
-        for (int index = 0; index < 13; ++index)
-            if (settings.normalised[(size_t) index] >= 0.0f)
-                parameters[index]->setValueNotifyingHost (settings.normalised[(size_t) index]);
+        for (size_t index = 0; index < std::size (expectedNames); ++index)
+        {
+            const auto plain = settings.plain[index];
+            auto* p = findParameter (plugin, expectedNames[index]);
+
+            if (std::isnan (plain) || p == nullptr)
+                continue;
+
+            const auto [low, high] = plainRanges[index];
+            p->setValueNotifyingHost (normalisation == Normalisation::pluginsOwn
+                                          ? p->getValueForText (asText (index, plain))
+                                          : (plain - low) / (high - low));
+        }
 
         plugin.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
         plugin.prepareToPlay (sampleRate, blockSize);
@@ -104,22 +127,26 @@ namespace
         EXPECT_GT (direct.getMagnitude (0, 0, direct.getNumSamples()), 0.001f) << "the test must hear something";
     }
 
-    void checkWhatAHostSees (juce::AudioPluginInstance& plugin)
+    void checkWhatAHostSees (juce::AudioPluginInstance& plugin, bool inHostOrder)
     {
         EXPECT_EQ (plugin.getName(), "TEV-R v1.1");
         EXPECT_FALSE (plugin.acceptsMidi());
         EXPECT_FALSE (plugin.producesMidi());
 
-        const auto& parameters = plugin.getParameters();
-        ASSERT_GE (parameters.size(), 13);
+        juce::StringArray seen;
+        for (auto* p : plugin.getParameters())
+            seen.add (p->getName (100));
 
-        for (int index = 0; index < 13; ++index)
-            EXPECT_EQ (parameters[index]->getName (100), expectedNames[index]) << "index " << index;
+        // Besides the thirteen, a wrapper may add only its own bypass switch.
+        seen.removeString ("Bypass");
+        ASSERT_EQ (seen.size(), (int) std::size (expectedNames)) << seen.joinIntoString (", ");
 
-        // Anything beyond the thirteen can only be the wrapper's own bypass switch.
-        for (int index = 13; index < parameters.size(); ++index)
-            EXPECT_TRUE (parameters[index]->getName (100).containsIgnoreCase ("bypass"))
-                << parameters[index]->getName (100);
+        for (size_t index = 0; index < std::size (expectedNames); ++index)
+        {
+            EXPECT_TRUE (seen.contains (expectedNames[index])) << expectedNames[index];
+            if (inHostOrder)
+                EXPECT_EQ (seen[(int) index], expectedNames[index]) << "index " << index;
+        }
 
         juce::AudioProcessor::BusesLayout monoToStereo;
         monoToStereo.inputBuses.add (juce::AudioChannelSet::mono());
@@ -140,7 +167,7 @@ TEST_F (HostTest, Vst3BundleLoadsAndSoundsLikeTheProcessor)
     auto plugin = instantiate (format, TEVR_VST3_BUNDLE);
     ASSERT_NE (plugin, nullptr);
 
-    checkWhatAHostSees (*plugin);
+    checkWhatAHostSees (*plugin, true);
     // The VST3 parameter ID is the hash of the ID string, the same in every build.
     EXPECT_EQ (dynamic_cast<juce::HostedAudioProcessorParameter*> (plugin->getParameters()[0])->getParameterID(),
                "3165055");
@@ -150,12 +177,13 @@ TEST_F (HostTest, Vst3BundleLoadsAndSoundsLikeTheProcessor)
         SCOPED_TRACE (settings.name);
         auto fresh = instantiate (format, TEVR_VST3_BUNDLE);
         ASSERT_NE (fresh, nullptr);
-        expectIdentical (runHosted (*fresh, settings), runDirect (settings));
+        expectIdentical (runHosted (*fresh, settings, Normalisation::pluginsOwn), runDirect (settings));
     }
 }
 
 TEST_F (HostTest, Lv2BundleLoadsByItsUriAndSoundsLikeTheProcessor)
 {
+    // LV2 ports carry plain values; JUCE's LV2 host normalises them linearly over the port range.
     // JUCE's LV2 host finds bundles by URI in the folders it searches: give it one that holds
     // only the freshly built bundle, so an installed copy cannot stand in for it.
     const auto searchDir = juce::File::createTempFile ("lv2");
@@ -169,14 +197,14 @@ TEST_F (HostTest, Lv2BundleLoadsByItsUriAndSoundsLikeTheProcessor)
 
     auto plugin = instantiate (format, TEVR_LV2_URI);
     ASSERT_NE (plugin, nullptr);
-    checkWhatAHostSees (*plugin);
+    checkWhatAHostSees (*plugin, false);
 
     for (const auto& settings : HostTestSignal::settings)
     {
         SCOPED_TRACE (settings.name);
         auto fresh = instantiate (format, TEVR_LV2_URI);
         ASSERT_NE (fresh, nullptr);
-        expectIdentical (runHosted (*fresh, settings), runDirect (settings));
+        expectIdentical (runHosted (*fresh, settings, Normalisation::linearOverPlainRange), runDirect (settings));
     }
 
     plugin.reset();
@@ -197,6 +225,6 @@ TEST_F (HostTest, StateBlobTravelsThroughTheVst3Wrapper)
     first->getStateInformation (state);
     second->setStateInformation (state.getData(), (int) state.getSize());
 
-    EXPECT_NEAR (second->getParameters()[0]->getValue(), first->getParameters()[0]->getValue(), 1.0e-6f);
-    EXPECT_EQ (second->getParameters()[12]->getValue(), 1.0f);
+    EXPECT_EQ (second->getParameters()[0]->getCurrentValueAsText(), "7.4");
+    EXPECT_EQ (second->getParameters()[12]->getCurrentValueAsText(), "On");
 }
