@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
-# Builds the race test with ThreadSanitizer in its own tree (clang, only that target, no plug-in
-# wrappers) and runs it. Any report stops the run and fails.
+# Builds the race test with ThreadSanitizer in its own tree (clang, only that target: the shared
+# code and the test, none of the plug-in wrappers) and runs it. Any report stops the run and fails.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TSAN_BUILD_DIR:-$root/build-tsan}
 target=tevr_race_tests
 
-export BUILD_DIR="$build_dir"
-export BUILD_TYPE=RelWithDebInfo
-export CMAKE_ARGS="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
--DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
--DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DTEVR_BUILD_PLUGIN_FORMATS=OFF -DTEVR_BUILD_TESTS=ON"
+# Optimised with line tables, so that a report names the lines. The shared code cannot be built
+# with TEVR_BUILD_PLUGIN_FORMATS=OFF (JUCE's plug-in client refuses to compile without a format);
+# building only the test's target leaves the wrappers out all the same.
+cmake_args=(
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+    -DTEVR_BUILD_PLUGIN_FORMATS=ON -DTEVR_BUILD_TESTS=ON
+)
 
-# An existing tree may predate test folders added since: configure again before building.
-if [ -f "$build_dir/CMakeCache.txt" ]; then
-    ( flock 9; cmake -S "$root" -B "$build_dir" >/dev/null ) 9>"$build_dir/.build.lock"
-fi
+# Configured every time: an existing tree may predate test folders added since.
+mkdir -p "$build_dir"
+( flock 9; cmake -S "$root" -B "$build_dir" "${cmake_args[@]}" >/dev/null ) 9>"$build_dir/.build.lock"
 
-"$root/scripts/build.sh" "$target"
+BUILD_DIR="$build_dir" "$root/scripts/build.sh" "$target"
 
 suppressions="$root/tests/realtime/tsan-suppressions.txt"
 options="halt_on_error=1 exitcode=66 second_deadlock_stack=1"

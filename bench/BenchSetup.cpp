@@ -1,0 +1,95 @@
+#include "BenchSetup.h"
+
+namespace BenchSetup
+{
+    namespace
+    {
+        void setParameter (TEVRAudioProcessor& processor, const char* id, float normalisedValue)
+        {
+            processor.parameterState.getParameter (id)->setValueNotifyingHost (normalisedValue);
+        }
+
+        // The X stage at half its range: an even mix with the dry signal.
+        constexpr float xStageNormalised = 0.5f;
+    }
+
+    std::unique_ptr<TEVRAudioProcessor> makeProcessor (double sampleRate, int blockSize,
+                                                        int oversamplingIndex, Settings settings)
+    {
+        // The parameter tree runs a timer: the framework must be up before the first instance.
+        static const juce::ScopedJuceInitialiser_GUI juceRuntime;
+
+        auto processor = std::make_unique<TEVRAudioProcessor>();
+
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses.add (juce::AudioChannelSet::mono());
+        mono.outputBuses.add (juce::AudioChannelSet::mono());
+        processor->setBusesLayout (mono);
+
+        setParameter (*processor, ParameterIDs::hq, oversamplingIndex == 1 ? 1.0f : 0.0f);
+        setParameter (*processor, ParameterIDs::renderHQ, oversamplingIndex == 2 ? 1.0f : 0.0f);
+        processor->setNonRealtime (oversamplingIndex == 2);
+
+        if (settings != Settings::defaults)
+            setParameter (*processor, ParameterIDs::tsXgain, xStageNormalised);
+
+        processor->prepareToPlay (sampleRate, blockSize);
+        jassert (processor->getOversamplingIndex() == oversamplingIndex);
+        return processor;
+    }
+
+    std::vector<float> makeGuitarLikeSignal (double sampleRate, double seconds)
+    {
+        // Open-string roots, one pluck every half second, eight partials each.
+        constexpr double notes[] = { 82.41, 110.0, 146.83, 196.0, 246.94, 329.63 };
+        constexpr double noteLength = 0.5;
+
+        std::vector<float> signal ((size_t) (sampleRate * seconds));
+
+        for (size_t i = 0; i < signal.size(); ++i)
+        {
+            const auto time = (double) i / sampleRate;
+            const auto note = (size_t) (time / noteLength);
+            const auto sinceOnset = time - (double) note * noteLength;
+            const auto frequency = notes[note % std::size (notes)];
+
+            double value = 0.0;
+
+            for (int partial = 1; partial <= 8; ++partial)
+                value += std::sin (juce::MathConstants<double>::twoPi * frequency * partial * sinceOnset)
+                         * std::exp (-sinceOnset * (3.0 + 2.0 * partial)) / partial;
+
+            signal[i] = (float) (0.25 * value);
+        }
+
+        return signal;
+    }
+
+    BlockFeeder::BlockFeeder (std::vector<float> sourceToLoop, int blockSize)
+        : source (std::move (sourceToLoop)), buffer (1, blockSize)
+    {
+        // Whole blocks only, so that feeding a block is one copy.
+        source.resize (juce::jmax ((size_t) blockSize, source.size() / (size_t) blockSize * (size_t) blockSize));
+    }
+
+    void BlockFeeder::processNextBlock (TEVRAudioProcessor& processor, Settings settings)
+    {
+        if (settings == Settings::automated)
+        {
+            // Small moves on a slow triangle, as a host's automation curve would make.
+            const auto phase = (float) (blockCount % 200) / 100.0f;
+            const auto value = phase < 1.0f ? phase : 2.0f - phase;
+
+            for (auto* id : ParameterIDs::all)
+                if (id != ParameterIDs::hq && id != ParameterIDs::renderHQ)
+                    setParameter (processor, id, id == ParameterIDs::tsXgain ? juce::jmax (0.01f, value) : value);
+        }
+
+        const auto numSamples = (size_t) buffer.getNumSamples();
+        std::copy_n (source.data() + position, numSamples, buffer.getWritePointer (0));
+        position = (position + numSamples) % source.size();
+
+        processor.processBlock (buffer, midi);
+        ++blockCount;
+    }
+}

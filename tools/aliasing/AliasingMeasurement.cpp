@@ -1,0 +1,96 @@
+#include "AliasingMeasurement.h"
+#include "Spectrum.h"
+
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace AliasingMeasurement
+{
+    namespace
+    {
+        constexpr int blockSize = 512;
+        constexpr double settleSeconds = 1.0;
+        constexpr double harmonicHalfWidthBins = 3.0;
+        constexpr double lowestCountedFrequency = 20.0;
+
+        void setParameter (TEVRAudioProcessor& processor, const char* id, float normalisedValue)
+        {
+            processor.parameterState.getParameter (id)->setValueNotifyingHost (normalisedValue);
+        }
+
+        std::vector<float> renderLeftOutput (int oversamplingIndex)
+        {
+            TEVRAudioProcessor processor;
+            setParameter (processor, ParameterIDs::gain, 1.0f);
+            setParameter (processor, ParameterIDs::master, 1.0f);
+            setParameter (processor, ParameterIDs::hq, oversamplingIndex == 1 ? 1.0f : 0.0f);
+            setParameter (processor, ParameterIDs::renderHQ, oversamplingIndex == 2 ? 1.0f : 0.0f);
+            processor.setNonRealtime (oversamplingIndex == 2);
+            processor.prepareToPlay (sampleRate, blockSize);
+
+            const auto settleSamples = (int) (settleSeconds * sampleRate);
+            const auto totalSamples = settleSamples + analysisLength;
+
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            std::vector<float> output;
+            output.reserve ((size_t) analysisLength);
+
+            for (int start = 0; start < totalSamples; start += blockSize)
+            {
+                const auto numSamples = juce::jmin (blockSize, totalSamples - start);
+                buffer.setSize (2, numSamples, false, false, true);
+                buffer.clear();
+
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const auto phase = 2.0 * M_PI * toneFrequency * (double) (start + i) / sampleRate;
+                    buffer.setSample (0, i, toneAmplitude * (float) std::sin (phase));
+                }
+
+                processor.processBlock (buffer, midi);
+
+                for (int i = 0; i < numSamples; ++i)
+                    if (start + i >= settleSamples)
+                        output.push_back (buffer.getSample (0, i));
+            }
+
+            return output;
+        }
+
+        bool isHarmonicBin (size_t bin)
+        {
+            const auto binsPerHertz = (double) analysisLength / sampleRate;
+
+            for (double harmonic = toneFrequency; harmonic < sampleRate / 2.0; harmonic += toneFrequency)
+                if (std::abs ((double) bin - harmonic * binsPerHertz) <= harmonicHalfWidthBins)
+                    return true;
+
+            return false;
+        }
+    }
+
+    double Result::aliasedToHarmonicDecibels() const
+    {
+        return 10.0 * std::log10 (aliasedEnergy / harmonicEnergy);
+    }
+
+    Result measure (int oversamplingIndex)
+    {
+        const auto energy = Spectrum::hannWindowedEnergy (renderLeftOutput (oversamplingIndex));
+        const auto firstCountedBin = (size_t) std::ceil (lowestCountedFrequency * analysisLength / sampleRate);
+
+        Result result;
+
+        for (size_t bin = 0; bin < energy.size(); ++bin)
+        {
+            if (isHarmonicBin (bin))
+                result.harmonicEnergy += energy[bin];
+            else if (bin >= firstCountedBin)
+                result.aliasedEnergy += energy[bin];
+        }
+
+        return result;
+    }
+}
