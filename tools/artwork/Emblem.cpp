@@ -25,7 +25,7 @@ juce::Image drawEmblem()
     ring.lineTo (35.0f, 66.5f);
     g.strokePath (ring, line);
 
-    // The sign: a crescent (the shade) cut by one cycle of a wave.
+    // The sign: a crescent (the shade) from whose inner edge one cycle of a wave runs out.
     juce::Path crescent;
     crescent.addCentredArc (centre.x, centre.y, 19.0f, 19.0f, 0.0f,
                             juce::degreesToRadians (200.0f), juce::degreesToRadians (340.0f), true);
@@ -33,12 +33,12 @@ juce::Image drawEmblem()
     g.strokePath (crescent, line);
 
     juce::Path wave;
-    wave.startNewSubPath (14.0f, 35.0f);
-    wave.cubicTo (21.0f, 19.0f, 28.0f, 19.0f, 35.0f, 35.0f);
-    wave.cubicTo (42.0f, 51.0f, 49.0f, 51.0f, 56.0f, 35.0f);
+    wave.startNewSubPath (24.0f, 35.0f);
+    wave.cubicTo (29.5f, 20.0f, 34.5f, 20.0f, 40.0f, 35.0f);
+    wave.cubicTo (45.5f, 50.0f, 50.5f, 50.0f, 58.0f, 35.0f);
     g.strokePath (wave, line);
 
-    g.fillEllipse (33.2f, 33.2f, 3.6f, 3.6f);
+    g.fillEllipse (38.2f, 33.2f, 3.6f, 3.6f);
 
     return image;
 }
