@@ -1,1 +1,136 @@
+// The drive stages: bounds, DC, smoothing and the X stage's bypass.
+
 #include <gtest/gtest.h>
+
+#include "ChainFixture.h"
+#include "dsp/ChainStages.h"
+
+TEST (PowerStage, OutputStaysInsideItsBoundForAnyInput)
+{
+    PowerStage power;
+    power.prepare (48000.0);
+    std::minstd_rand random (11);
+    std::uniform_real_distribution<double> dist (-1.0, 1.0);
+    float largest = 0.0f;
+
+    for (int i = 0; i < 200000; ++i)
+    {
+        const auto scale = std::pow (10.0, (double) (i % 13) - 2.0);   // 0.01 up to 1e10
+        const auto out = power.process (dist (random) * scale, 10.0f);
+        ASSERT_TRUE (std::isfinite (out));
+        largest = std::max (largest, std::abs (out));
+    }
+
+    EXPECT_LT (largest, (float) PowerStage::outputBound);
+    EXPECT_GT (largest, 0.3f);
+}
+
+TEST (XStage, FadesInFromItsLastSmoothedValue)
+{
+    XStage x;
+    x.prepare (48000.0);
+
+    x.process (0.1f, 10.0f);
+    EXPECT_EQ (x.tsxGainSmoothed, 10.0f * 0.001f);
+
+    for (int i = 1; i < 1000; ++i)
+        x.process (0.1f, 10.0f);
+
+    EXPECT_NEAR (x.tsxGainSmoothed, 10.0f * (1.0f - std::exp (-1000.0f / 999.5f)), 0.01f);
+
+    for (int i = 0; i < 30000; ++i)
+        x.process (0.1f, 10.0f);
+
+    EXPECT_NEAR (x.tsxGainSmoothed, 10.0f, 1.0e-3f);
+}
+
+TEST (XStage, AtZeroTheChainIsUntouchedAndAboveZeroItFadesIn)
+{
+    ChainFixture off, on;
+    on.setRaw (ParameterIDs::tsXgain, 10.0f);
+    off.prepare (48000.0, 512);
+    on.prepare (48000.0, 512);
+
+    double earlyDifference = 0.0, lateDifference = 0.0;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        juce::AudioBuffer<float> a (2, 512);
+        Signals::sine (a, 1000.0, 48000.0, 0.3f, block * 512);
+        juce::AudioBuffer<float> b (a);
+        off.process (a);
+        on.process (b);
+
+        // The first 16 samples: the boost has barely started to fade in.
+        for (int i = 0; i < (block == 0 ? 16 : 512); ++i)
+            (block == 0 ? earlyDifference : lateDifference) = std::max (block == 0 ? earlyDifference : lateDifference,
+                                                                        (double) std::abs (a.getSample (0, i) - b.getSample (0, i)));
+    }
+
+    EXPECT_LT (earlyDifference, 0.25 * lateDifference);
+    EXPECT_GT (lateDifference, 0.01);
+}
+
+TEST (Chain, FadesInAfterConstructionButNotAfterALaterPrepare)
+{
+    ChainFixture chain;
+    chain.prepare (48000.0, 256);
+
+    // Peak of the first 32 samples of the next block: 32 working samples are 3 % of the
+    // smoothing time constant.
+    const auto peakOfNextBlock = [&chain] (int offset)
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        Signals::sine (buffer, 440.0, 48000.0, 0.5f, offset);
+        chain.process (buffer);
+        return buffer.getMagnitude (0, 0, 32);
+    };
+
+    const auto first = peakOfNextBlock (0);
+
+    for (int block = 1; block < 100; ++block)
+        peakOfNextBlock (block * 256);
+
+    chain.processor.releaseResources();
+    chain.prepare (48000.0, 256);
+    const auto afterPrepare = peakOfNextBlock (0);
+
+    EXPECT_LT (first, 0.05f * afterPrepare);
+}
+
+TEST (Chain, ConstantInputSettlesAtZero)
+{
+    for (const bool hq : { false, true })
+    {
+        ChainFixture chain;
+        chain.setRaw (ParameterIDs::hq, hq ? 1.0f : 0.0f);
+        chain.setRaw (ParameterIDs::gain, 10.0f);
+        chain.prepare (48000.0, 480);
+        juce::AudioBuffer<float> buffer (2, 480);
+
+        for (int block = 0; block < 800; ++block)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.5f, 480);
+
+            chain.process (buffer);
+        }
+
+        // With HQ the IIR up-sampler turns a constant into a float-rounding ripple of about
+        // 1e-6, which the drive stages raise to a residue near -73 dBFS (same in the plain path).
+        EXPECT_LT (buffer.getMagnitude (0, 0, 480), hq ? 1.0e-3f : 1.0e-5f) << "hq " << hq;
+    }
+}
+
+TEST (Preamp, ModeSelectsTheCrossoverFrequency)
+{
+    const struct { float mode; double hz; } table[] = { { 0.0f, 100.0 }, { 1.0f, 250.0 }, { 2.0f, 400.0 }, { 1.5f, 400.0 } };
+
+    for (auto row : table)
+    {
+        Preamp preamp;
+        preamp.prepare (48000.0);
+        preamp.setMode (row.mode);
+        EXPECT_EQ (preamp.crossover.cutoffFrequency, row.hz) << row.mode;
+    }
+}

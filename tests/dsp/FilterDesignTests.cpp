@@ -1,1 +1,117 @@
+// Fixed voicing designs and the tone laws against the figures they are built to.
+
 #include <gtest/gtest.h>
+
+#include "dsp/ChainStages.h"
+
+namespace
+{
+    double magnitudeDb (const tevr::BiquadSection& f, double hz, double rate)
+    {
+        const auto w = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hz / rate);
+        const auto h = (f.b0 + f.b1 * w + f.b2 * w * w) / (1.0 + f.a1 * w + f.a2 * w * w);
+        return juce::Decibels::gainToDecibels (std::abs (h), -400.0);
+    }
+
+    std::complex<double> response (const tevr::FirstOrderSection& f, double hz, double rate)
+    {
+        const auto w = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hz / rate);
+        return (f.b0 + f.b1 * w) / (1.0 + f.a1 * w);
+    }
+
+    std::complex<double> response (const tevr::BiquadSection& f, double hz, double rate)
+    {
+        const auto w = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hz / rate);
+        return (f.b0 + f.b1 * w + f.b2 * w * w) / (1.0 + f.a1 * w + f.a2 * w * w);
+    }
+}
+
+TEST (VoicingFilters, ParallelPairGivesTheMidScoopAt44100)
+{
+    VoicingFilters voicing;
+    voicing.prepare (44100.0);
+
+    const struct { double hz, db; } table[] = { { 80.0, 0.1 }, { 250.0, -9.9 }, { 300.0, -11.1 }, { 400.0, -9.5 }, { 1000.0, -2.5 } };
+
+    for (auto row : table)
+    {
+        const auto sum = response (voicing.postHighPass, row.hz, 44100.0) + response (voicing.postBandPass, row.hz, 44100.0);
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (std::abs (sum)), row.db, 0.1) << row.hz << " Hz";
+    }
+}
+
+TEST (VoicingFilters, ShelfAsymptotes)
+{
+    ToneStack tone;
+    tone.prepareBright (44100.0);
+    Preamp preamp;
+    preamp.prepare (44100.0);
+
+    EXPECT_NEAR (magnitudeDb (tone.brightFilter, 15000.0, 44100.0), 6.02, 0.05);
+    EXPECT_NEAR (magnitudeDb (tone.brightFilter, 20.0, 44100.0), 0.0, 0.05);
+    EXPECT_NEAR (magnitudeDb (preamp.preampLowShelf, 5.0, 44100.0), -6.02, 0.05);
+    EXPECT_NEAR (magnitudeDb (preamp.preampLowShelf, 10000.0, 44100.0), 0.0, 0.05);
+}
+
+TEST (VoicingFilters, RedesignAtFourTimesTheRateKeepsFrequenciesInHertz)
+{
+    VoicingFilters host, working;
+    host.prepare (48000.0);
+    working.prepare (192000.0);
+    ToneStack hostTone, workingTone;
+    hostTone.prepareBright (48000.0);
+    workingTone.prepareBright (192000.0);
+
+    // Well inside the band the bilinear designs agree to a small fraction of a decibel.
+    for (const double hz : { 50.0, 80.0, 300.0, 750.0, 2500.0 })
+    {
+        EXPECT_NEAR (std::abs (response (host.postBandPass, hz, 48000.0)), std::abs (response (working.postBandPass, hz, 192000.0)), 0.01) << hz;
+        EXPECT_NEAR (std::abs (response (host.postHighPass, hz, 48000.0)), std::abs (response (working.postHighPass, hz, 192000.0)), 0.01) << hz;
+        EXPECT_NEAR (magnitudeDb (hostTone.brightFilter, hz, 48000.0), magnitudeDb (workingTone.brightFilter, hz, 192000.0), 0.05) << hz;
+    }
+}
+
+TEST (ToneStack, GainFactorsUnderBothLaws)
+{
+    const struct { bool legacy; float knob; float bass, mid, treble, presence; } table[] = {
+        { false, 0.0f, 0.251189f, 0.446684f, 0.199526f, 0.398107f },
+        { false, 5.0f, 1.0f, 1.0f, 1.0f, 1.0f },
+        { false, 10.0f, 3.981072f, 2.238721f, 5.011872f, 2.511886f },
+        { true, 0.0f, 0.2f, 0.3f, 0.2f, 0.4f },
+        { true, 5.0f, 0.933f, 1.25f, 1.6f, 1.45f },
+        { true, 10.0f, 1.666f, 2.2f, 3.0f, 2.5f },
+    };
+
+    for (auto row : table)
+    {
+        const auto g = ToneGains::fromKnobs (row.knob, row.knob, row.knob, row.knob, row.legacy);
+        EXPECT_NEAR (g.bass, row.bass, 2.0e-6f) << row.legacy << " " << row.knob;
+        EXPECT_NEAR (g.mid, row.mid, 2.0e-6f) << row.legacy << " " << row.knob;
+        EXPECT_NEAR (g.treble, row.treble, 2.0e-6f) << row.legacy << " " << row.knob;
+        EXPECT_NEAR (g.presence, row.presence, 2.0e-6f) << row.legacy << " " << row.knob;
+    }
+
+    // At 5 under the current law the gains are exactly 1, so the designed stack is flat.
+    const auto flat = ToneGains::fromKnobs (5.0f, 5.0f, 5.0f, 5.0f, false);
+    EXPECT_EQ (flat.bass, 1.0f);
+    EXPECT_EQ (flat.presence, 1.0f);
+}
+
+TEST (ToneStack, DesignsPeakAtTheirGainsAndFrequencies)
+{
+    ToneStack tone;
+    tone.design (ToneGains::fromKnobs (10.0f, 10.0f, 10.0f, 10.0f, false), 44100.0);
+
+    EXPECT_NEAR (magnitudeDb (tone.bassFilter, 10.0, 44100.0), 12.0, 0.05);
+    EXPECT_NEAR (magnitudeDb (tone.midFilter, 600.0, 44100.0), 7.0, 0.05);
+    EXPECT_NEAR (magnitudeDb (tone.trebleFilter, 20000.0, 44100.0), 14.0, 0.3);
+    EXPECT_NEAR (magnitudeDb (tone.presenceFilter, 4000.0, 44100.0), 8.0, 0.05);
+}
+
+TEST (DesignFrequency, HeldBelowHalfTheRateOnlyAtLowRates)
+{
+    EXPECT_EQ (tevr::designFrequency (10000.0, 20000.0), 9000.0);
+    EXPECT_EQ (tevr::designFrequency (10000.0, 16000.0), 7200.0);
+    EXPECT_EQ (tevr::designFrequency (400.0, 8000.0), 400.0);
+    EXPECT_EQ (tevr::designFrequency (10000.0, 22050.0), 10000.0);
+}
