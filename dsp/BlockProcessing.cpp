@@ -11,6 +11,12 @@ void TEVRAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
 
     selectOversampling();
 
+    // Scratch for the largest working block, whichever quality a later switch selects.
+    const auto maxWorkingSamples = (size_t) hostBlockSize * 4;
+    preamp.allocate (maxWorkingSamples);
+    toneStack.allocate (maxWorkingSamples);
+    powerStage.allocate (maxWorkingSamples);
+
     for (auto& oversampler : oversamplers)
         oversampler.initProcessing ((size_t) hostBlockSize);
 
@@ -126,20 +132,10 @@ void TEVRAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int sta
 
 void TEVRAudioProcessor::runChain (float* samples, size_t numSamples)
 {
-    for (size_t i = 0; i < numSamples; ++i)
-    {
-        auto u = samples[i];
-        const auto xGain = tsXgainValue->load();
-
-        if (xGain > 0.0f)
-            u = xStage.process (u, xGain);
-
-        const auto y = (float) preamp.process (u, gainValue->load());
-        auto e = toneStack.process (voicing.process (y));
-
-        if (brightValue->load() == 1.0f)
-            e = toneStack.processBright (e);
-
-        samples[i] = powerStage.process (e, masterValue->load());
-    }
+    // Stage by stage over the block, each sample computed exactly as in a sample-by-sample
+    // loop: the stages share no state, so only the order of independent work changes.
+    xStage.processBlock (samples, numSamples, *tsXgainValue);
+    preamp.processBlock (samples, numSamples, *gainValue);
+    voicing.processBlock (samples, numSamples);
+    powerStage.processBlock (toneStack.processBlock (samples, numSamples, *brightValue), samples, numSamples, *masterValue);
 }

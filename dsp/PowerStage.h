@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -29,7 +31,38 @@ struct PowerStage
         powerDcBlock.reset();
     }
 
+    /** Sizes the scratch space for blocks of up to maxSamples working samples (allocates). */
+    void allocate (size_t maxSamples)
+    {
+        halvesA.assign (maxSamples, 0.0);
+        halvesB.assign (maxSamples, 0.0);
+    }
+
+    /** The same arithmetic as process, per sample, in two passes over the block: the
+        clippers' divisions of neighbouring samples overlap, and only the shared high-pass
+        runs sample after sample. Takes the tone stack's output, writes the stage's output.
+    */
+    void processBlock (const double* input, float* output, size_t numSamples, const std::atomic<float>& rawMaster) noexcept
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+            clipHalves (input[i], rawMaster.load(), halvesA[i], halvesB[i]);
+
+        for (size_t i = 0; i < numSamples; ++i)
+            output[i] = finish (halvesA[i], halvesB[i]);
+    }
+
     float process (double e, float rawMaster) noexcept
+    {
+        double halfA, halfB;
+        clipHalves (e, rawMaster, halfA, halfB);
+        return finish (halfA, halfB);
+    }
+
+    tevr::BiquadSection powerDcBlock;
+    float masterSmoothed = 0.0f;
+
+private:
+    void clipHalves (double e, float rawMaster, double& halfA, double& halfB) noexcept
     {
         tevr::smoothTowards (masterSmoothed, rawMaster);
 
@@ -41,7 +74,6 @@ struct PowerStage
 
         const auto p = e * (double) gm;
         const auto a = p * 1.7;
-        double halfA, halfB;
 
         if (p > 0.0)
         {
@@ -53,7 +85,10 @@ struct PowerStage
             halfA = a / (a / -23.6 + 1);
             halfB = a / (a / -1.01 + 1);
         }
+    }
 
+    float finish (double halfA, double halfB) noexcept
+    {
         // One filter, run on both halves in turn: its state carries from A into B.
         const auto zA = 4 * powerDcBlock.processSample (halfA);
         const auto zB = 4 * powerDcBlock.processSample (halfB);
@@ -62,10 +97,7 @@ struct PowerStage
         return (float) ((zA / (1 + std::abs (zA) / 1.01) + zB / (1 + std::abs (zB) / 1.01)) * 0.1767);
     }
 
-    tevr::BiquadSection powerDcBlock;
-    float masterSmoothed = 0.0f;
-
-private:
+    std::vector<double> halvesA, halvesB;
     float gmFor = std::numeric_limits<float>::quiet_NaN();
     float gm = 0.0f;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -54,7 +56,9 @@ struct Preamp
     double process (float u, float rawGain) noexcept
     {
         tevr::smoothTowards (gainSmoothed, rawGain);
-        updateNormalisers();
+
+        if (gainSmoothed != normalisedFor)
+            updateNormalisers (gainSmoothed);
 
         const auto w = (double) (gainSmoothed * 8.0f) * (double) u;
 
@@ -74,6 +78,51 @@ struct Preamp
         return y;
     }
 
+    /** Sizes the scratch space for blocks of up to maxSamples working samples (allocates). */
+    void allocate (size_t maxSamples)
+    {
+        lowBand.assign (maxSamples, 0.0);
+        highBand.assign (maxSamples, 0.0);
+        smoothedGains.assign (maxSamples, 0.0f);
+    }
+
+    /** The same arithmetic as process, per sample, run pass by pass over the block so that
+        the independent arctangents of neighbouring samples overlap instead of waiting for
+        each other. Replaces each sample by y rounded to single precision.
+    */
+    void processBlock (float* samples, size_t numSamples, const std::atomic<float>& rawGain) noexcept
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            tevr::smoothTowards (gainSmoothed, rawGain.load());
+            smoothedGains[i] = gainSmoothed;
+
+            const auto w = (double) (gainSmoothed * 8.0f) * (double) samples[i];
+            crossover.processSample (w, lowBand[i], highBand[i]);
+            lowBand[i] = lowBandHighPass.processSample (lowBand[i]);
+
+            crossover.snapToZero();
+            lowBandHighPass.snapToZero();
+        }
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            if (smoothedGains[i] != normalisedFor)
+                updateNormalisers (smoothedGains[i]);
+
+            const auto shapedHigh = shape (highBand[i]);
+            const auto shapedLow = shape (lowBand[i]);
+            lowBand[i] = shapedHigh + shapedLow;
+        }
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            samples[i] = (float) preampLowShelf.processSample (preampDcBlock.processSample (lowBand[i]));
+            preampDcBlock.snapToZero();
+            preampLowShelf.snapToZero();
+        }
+    }
+
     /** `crossoverLow` and `crossoverHigh`, run as one pair. */
     tevr::LinkwitzRileyCrossover crossover;
     tevr::BiquadSection lowBandHighPass, preampDcBlock, preampLowShelf;
@@ -90,18 +139,17 @@ private:
     }
 
     // The normalisers depend on the smoothed gain alone: recomputed only when it moves.
-    void updateNormalisers() noexcept
+    void updateNormalisers (float smoothedGain) noexcept
     {
-        if (gainSmoothed == normalisedFor)
-            return;
-
-        normalisedFor = gainSmoothed;
-        k = gainSmoothed / 3.0f;
+        normalisedFor = smoothedGain;
+        k = smoothedGain / 3.0f;
         kn = (float) ((double) k / 0.9);
         atanOfK = (double) std::atan (k);
         atanOfKn = (double) std::atan (kn);
     }
 
+    std::vector<double> lowBand, highBand;
+    std::vector<float> smoothedGains;
     double rate = 44100.0;
     float normalisedFor = std::numeric_limits<float>::quiet_NaN();
     float k = 0.0f, kn = 0.0f;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -80,6 +82,33 @@ struct ToneStack
         return brightFilter.processSample (e);
     }
 
+    /** Sizes the scratch space for blocks of up to maxSamples working samples (allocates). */
+    void allocate (size_t maxSamples)
+    {
+        output.assign (maxSamples, 0.0);
+    }
+
+    /** The tone stack, then the bright shelf where the raw `bright` value is 1 for that
+        sample; the double-precision result lands in output.
+    */
+    const double* processBlock (const float* t, size_t numSamples, const std::atomic<float>& rawBright) noexcept
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            auto e = process (t[i]);
+
+            if (rawBright.load() == 1.0f)
+                e = processBright (e);
+
+            output[i] = e;
+        }
+
+        return output.data();
+    }
+
     tevr::BiquadSection bassFilter, midFilter, trebleFilter, presenceFilter;
     tevr::BiquadSection brightFilter;
+
+private:
+    std::vector<double> output;
 };

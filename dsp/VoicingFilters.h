@@ -36,6 +36,12 @@ struct VoicingFilters
         return (float) (k + h);
     }
 
+    void processBlock (float* samples, size_t numSamples) noexcept
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+            samples[i] = process (samples[i]);
+    }
+
     tevr::FirstOrderSection postHighPass;
     tevr::BiquadSection postBandPass;
     tevr::FirstOrderSection postLowPass;

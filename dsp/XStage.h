@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -46,6 +47,18 @@ struct XStage
         tsxOutputLowPass.snapToZero();
 
         return (float) result;
+    }
+
+    /** Runs each sample for which the raw `tsXgain` is above 0; the others pass unchanged. */
+    void processBlock (float* samples, size_t numSamples, const std::atomic<float>& rawGain) noexcept
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const auto r = rawGain.load();
+
+            if (r > 0.0f)
+                samples[i] = process (samples[i], r);
+        }
     }
 
     double tsxDrySample = 0.0;
