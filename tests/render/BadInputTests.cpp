@@ -124,3 +124,23 @@ TEST_F (RenderTest, AFailedWriteKeepsTheOldFile)
 
     EXPECT_EQ (snapshot(), before);
 }
+
+TEST_F (RenderTest, OutputNamesAFileOrAFolder)
+{
+    writeWav (file ("take.wav"), makeSignal (1, 2000, 44100.0), 44100.0);
+    file ("existing").createDirectory();
+
+    const struct { const char* output; const char* expected; } cases[] = {
+        { "named.wav", "named.wav" },
+        { "existing", "existing/take.wav" },
+        { "new", "new/take.wav" },
+        { "nested/folder/", "nested/folder/take.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto outcome = run ({ path ("take.wav"), "-o", path (c.output) });
+        ASSERT_EQ (outcome.exitCode, 0) << c.output << ": " << outcome.err;
+        EXPECT_TRUE (file (c.expected).existsAsFile()) << c.output;
+    }
+}

@@ -124,15 +124,16 @@ juce::String getUsageText()
   tevr-render --state FILE --set ID=VALUE... --save-state FILE
 
 Inputs are WAV, AIFF or FLAC, mono or stereo, 22050 to 192000 Hz. One input renders to the
-file OUT (a .wav name) or into OUT when it is a folder; several inputs render into the folder
-OUT, each as <name>.wav. Outputs keep the input's sample rate and channel count.
+file OUT (a .wav name) or into OUT when it is a folder (or a new name without extension);
+several inputs render into the folder OUT, each as <name>.wav. Missing folders are created.
+Outputs keep the input's sample rate and channel count.
 
 Options:
   -o, --output PATH          output file or folder
   --set ID=VALUE             set a parameter (IDs: see --list-params); numbers are raw values,
                              mode also takes Thick/Normal/Open, switches on/off, true/false, yes/no
   --state FILE               load a saved plug-in state first (--set applies after it)
-  --save-state FILE          write the resulting state, for reuse or for a DAW session
+  --save-state FILE          write the resulting state (the plug-in's own format), to reuse with --state
   --format int24|float32     output sample format (default int24)
   --block N                  host block size in samples (default 512)
   --no-latency-compensation  keep the oversamplers' delay in the output

@@ -8,9 +8,13 @@
 
 namespace
 {
+    // A folder when it is one, ends with a separator, or is a new name without an extension.
     bool namesFolder (const juce::String& path)
     {
-        return path.endsWithChar ('/') || path.endsWithChar (juce::File::getSeparatorChar()) || resolvePath (path).isDirectory();
+        const auto file = resolvePath (path);
+
+        return path.endsWithChar ('/') || path.endsWithChar (juce::File::getSeparatorChar()) || file.isDirectory()
+            || (! file.exists() && file.getFileExtension().isEmpty());
     }
 
     void checkFolder (const juce::String& argument, const juce::File& folder)
