@@ -6,8 +6,8 @@ namespace
 {
     juce::File partialFileFor (const juce::File& target)
     {
-        const auto stem = "." + target.getFileName() + ".partial-";
-        return target.getParentDirectory().getNonexistentChildFile (stem + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), {}, false);
+        // Hidden, and named after its target, which no other job of this run writes.
+        return target.getParentDirectory().getNonexistentChildFile ("." + target.getFileName() + ".partial", {}, false);
     }
 
     // Removes the partial file whatever way the write ends.

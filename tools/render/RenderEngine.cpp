@@ -26,7 +26,7 @@ RenderResult renderAudio (const juce::AudioBuffer<float>& input, double sampleRa
     layout.outputBuses.add (channels);
 
     if (! processor.setBusesLayout (layout))
-        throw ToolError ("input", "the processor refused a " + juce::String (numChannels) + "-channel layout");
+        throw std::runtime_error ("the processor refused a " + std::to_string (numChannels) + "-channel layout");
 
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
 

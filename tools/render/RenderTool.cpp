@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "AudioFiles.h"
 #include "BatchRenderer.h"
+#include "DemoPhrase.h"
 #include "FilePaths.h"
 #include "RenderJobs.h"
 #include "StateFile.h"
@@ -27,7 +28,7 @@ namespace
 
     void printDemoGuide (const RenderPlan& plan, std::ostream& out)
     {
-        out << "\nThe demo: a synthetic dry guitar phrase (" << juce::String (plan.dryAudio->getNumSamples() / 48000.0, 1)
+        out << "\nThe demo: a synthetic dry guitar phrase (" << juce::String (plan.dryAudio->getNumSamples() / DemoPhrase::sampleRate, 1)
             << " s, 48 kHz, mono) rendered through TEV-R v1.1.\n"
             << "  " << displayName (*plan.dryOutput) << "  the dry phrase, as it goes in\n";
 
@@ -98,7 +99,7 @@ int runRenderTool (const juce::StringArray& arguments, ToolStreams streams, cons
         }
 
         if (plan.dryOutput.has_value())
-            AudioFiles::writeWav (*plan.dryOutput, *plan.dryAudio, 48000.0, options.format, options.overwrite);
+            AudioFiles::writeWav (*plan.dryOutput, *plan.dryAudio, DemoPhrase::sampleRate, options.format, options.overwrite);
 
         if (plan.jobs.empty())
             return 0;
