@@ -38,11 +38,17 @@ namespace tevr
 
         void snapToZero() noexcept
         {
-            for (auto* s : { &s1, &s2, &lowS3, &lowS4, &highS3, &highS4 })
-                tevr::snapToZero (*s);
+            tevr::snapToZero (s1);
+            tevr::snapToZero (s2);
+            tevr::snapToZero (lowS3);
+            tevr::snapToZero (lowS4);
+            tevr::snapToZero (highS3);
+            tevr::snapToZero (highS4);
         }
 
-        void processSample (double x, double& low, double& high) noexcept
+        struct Outputs { double low, high; };
+
+        Outputs processSample (double x) noexcept
         {
             const auto yH = (x - (R2 + g) * s1 - s2) * h;
 
@@ -52,8 +58,7 @@ namespace tevr
             const auto yL = g * yB + s2;
             s2 = g * yB + yL;
 
-            low = secondSection (yL, lowS3, lowS4).low;
-            high = secondSection (yH, highS3, highS4).high;
+            return { secondSection (yL, lowS3, lowS4).low, secondSection (yH, highS3, highS4).high };
         }
 
         double g = 0.0, R2 = 0.0, h = 0.0;
@@ -62,8 +67,6 @@ namespace tevr
         double cutoffFrequency = 0.0, designedRate = 0.0;
 
     private:
-        struct Outputs { double low, high; };
-
         Outputs secondSection (double input, double& s3, double& s4) const noexcept
         {
             const auto yH2 = (input - (R2 + g) * s3 - s4) * h;

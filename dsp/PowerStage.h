@@ -45,17 +45,27 @@ struct PowerStage
     void processBlock (const double* input, float* output, size_t numSamples, const std::atomic<float>& rawMaster) noexcept
     {
         for (size_t i = 0; i < numSamples; ++i)
-            clipHalves (input[i], rawMaster.load(), halvesA[i], halvesB[i]);
+        {
+            double halfA, halfB;
+            clipHalves (input[i], rawMaster.load(), halfA, halfB);
+            halvesA[i] = halfA;
+            halvesB[i] = halfB;
+        }
+
+        // The high-pass as a local: stores to the output cannot then touch its state.
+        auto dcBlock = powerDcBlock;
 
         for (size_t i = 0; i < numSamples; ++i)
-            output[i] = finish (halvesA[i], halvesB[i]);
+            output[i] = finish (dcBlock, halvesA[i], halvesB[i]);
+
+        powerDcBlock = dcBlock;
     }
 
     float process (double e, float rawMaster) noexcept
     {
         double halfA, halfB;
         clipHalves (e, rawMaster, halfA, halfB);
-        return finish (halfA, halfB);
+        return finish (powerDcBlock, halfA, halfB);
     }
 
     tevr::BiquadSection powerDcBlock;
@@ -87,12 +97,12 @@ private:
         }
     }
 
-    float finish (double halfA, double halfB) noexcept
+    static float finish (tevr::BiquadSection& dcBlock, double halfA, double halfB) noexcept
     {
         // One filter, run on both halves in turn: its state carries from A into B.
-        const auto zA = 4 * powerDcBlock.processSample (halfA);
-        const auto zB = 4 * powerDcBlock.processSample (halfB);
-        powerDcBlock.snapToZero();
+        const auto zA = 4 * dcBlock.processSample (halfA);
+        const auto zB = 4 * dcBlock.processSample (halfB);
+        dcBlock.snapToZero();
 
         return (float) ((zA / (1 + std::abs (zA) / 1.01) + zB / (1 + std::abs (zB) / 1.01)) * 0.1767);
     }

@@ -62,11 +62,10 @@ struct Preamp
 
         const auto w = (double) (gainSmoothed * 8.0f) * (double) u;
 
-        double low, high;
-        crossover.processSample (w, low, high);
-        low = lowBandHighPass.processSample (low);
+        const auto bands = crossover.processSample (w);
+        const auto low = lowBandHighPass.processSample (bands.low);
 
-        const auto shapedHigh = shape (high);
+        const auto shapedHigh = shape (bands.high);
         const auto shapedLow = shape (low);
         const auto y = preampLowShelf.processSample (preampDcBlock.processSample (shapedHigh + shapedLow));
 
@@ -92,18 +91,28 @@ struct Preamp
     */
     void processBlock (float* samples, size_t numSamples, const std::atomic<float>& rawGain) noexcept
     {
+        // Filters and smoothed value are worked on as locals, so the compiler can keep them in
+        // registers instead of assuming every store to the scratch arrays might change them.
+        auto smoothed = gainSmoothed;
+        auto xo = crossover;
+        auto lowHighPass = lowBandHighPass;
+
         for (size_t i = 0; i < numSamples; ++i)
         {
-            tevr::smoothTowards (gainSmoothed, rawGain.load());
-            smoothedGains[i] = gainSmoothed;
+            tevr::smoothTowards (smoothed, rawGain.load());
+            smoothedGains[i] = smoothed;
 
-            const auto w = (double) (gainSmoothed * 8.0f) * (double) samples[i];
-            crossover.processSample (w, lowBand[i], highBand[i]);
-            lowBand[i] = lowBandHighPass.processSample (lowBand[i]);
+            const auto bands = xo.processSample ((double) (smoothed * 8.0f) * (double) samples[i]);
+            highBand[i] = bands.high;
+            lowBand[i] = lowHighPass.processSample (bands.low);
 
-            crossover.snapToZero();
-            lowBandHighPass.snapToZero();
+            xo.snapToZero();
+            lowHighPass.snapToZero();
         }
+
+        gainSmoothed = smoothed;
+        crossover = xo;
+        lowBandHighPass = lowHighPass;
 
         for (size_t i = 0; i < numSamples; ++i)
         {
@@ -115,12 +124,18 @@ struct Preamp
             lowBand[i] = shapedHigh + shapedLow;
         }
 
+        auto dcBlock = preampDcBlock;
+        auto lowShelf = preampLowShelf;
+
         for (size_t i = 0; i < numSamples; ++i)
         {
-            samples[i] = (float) preampLowShelf.processSample (preampDcBlock.processSample (lowBand[i]));
-            preampDcBlock.snapToZero();
-            preampLowShelf.snapToZero();
+            samples[i] = (float) lowShelf.processSample (dcBlock.processSample (lowBand[i]));
+            dcBlock.snapToZero();
+            lowShelf.snapToZero();
         }
+
+        preampDcBlock = dcBlock;
+        preampLowShelf = lowShelf;
     }
 
     /** `crossoverLow` and `crossoverHigh`, run as one pair. */

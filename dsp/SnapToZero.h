@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace tevr
 {
     /** Clears a filter state value of magnitude up to 1.0e-8, the same way on every
@@ -8,7 +10,8 @@ namespace tevr
     */
     inline void snapToZero (double& value) noexcept
     {
-        if (! (value < -1.0e-8f || value > 1.0e-8f))
-            value = 0.0;
+        // Written as a select rather than a branch; NaN goes to 0 as in the usual form
+        // ! (value < -1.0e-8f || value > 1.0e-8f).
+        value = std::abs (value) > (double) 1.0e-8f ? value : 0.0;
     }
 }

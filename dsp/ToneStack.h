@@ -93,15 +93,28 @@ struct ToneStack
     */
     const double* processBlock (const float* t, size_t numSamples, const std::atomic<float>& rawBright) noexcept
     {
+        // The filters as locals, so stores to the output cannot touch their state.
+        auto bass = bassFilter, mid = midFilter, treble = trebleFilter, presence = presenceFilter, bright = brightFilter;
+
         for (size_t i = 0; i < numSamples; ++i)
         {
-            auto e = process (t[i]);
+            // At the default settings the four designs are flat; skipping them then is exact.
+            auto e = bass.processSampleSkippingFlat ((double) t[i]);
+            e = mid.processSampleSkippingFlat (e);
+            e = treble.processSampleSkippingFlat (e);
+            e = presence.processSampleSkippingFlat (e);
 
             if (rawBright.load() == 1.0f)
-                e = processBright (e);
+                e = bright.processSample (e);
 
             output[i] = e;
         }
+
+        bassFilter = bass;
+        midFilter = mid;
+        trebleFilter = treble;
+        presenceFilter = presence;
+        brightFilter = bright;
 
         return output.data();
     }

@@ -38,8 +38,13 @@ struct VoicingFilters
 
     void processBlock (float* samples, size_t numSamples) noexcept
     {
+        // Worked on as a local copy, so stores to the samples cannot touch the filter state.
+        auto local = *this;
+
         for (size_t i = 0; i < numSamples; ++i)
-            samples[i] = process (samples[i]);
+            samples[i] = local.process (samples[i]);
+
+        *this = local;
     }
 
     tevr::FirstOrderSection postHighPass;

@@ -248,10 +248,9 @@ TEST (OwnFilters, TptAndCrossoverMatchJuceClasses)
         ASSERT_TRUE (sameBits (ownLow.processLowPass (input[i]), lowPass.processSample (0, input[i])));
         ASSERT_TRUE (sameBits (ownHigh.processHighPass (input[i]), highPass.processSample (0, input[i])));
 
-        double ownLowOut, ownHighOut;
-        crossover.processSample (input[i], ownLowOut, ownHighOut);
-        ASSERT_TRUE (sameBits (ownLowOut, low.processSample (0, input[i]))) << i;
-        ASSERT_TRUE (sameBits (ownHighOut, high.processSample (0, input[i]))) << i;
+        const auto bands = crossover.processSample (input[i]);
+        ASSERT_TRUE (sameBits (bands.low, low.processSample (0, input[i]))) << i;
+        ASSERT_TRUE (sameBits (bands.high, high.processSample (0, input[i]))) << i;
 
         lowPass.snapToZero();
         highPass.snapToZero();
