@@ -16,9 +16,6 @@ namespace BenchSetup
     std::unique_ptr<TEVRAudioProcessor> makeProcessor (double sampleRate, int blockSize,
                                                         int oversamplingIndex, Settings settings)
     {
-        // The parameter tree runs a timer: the framework must be up before the first instance.
-        static const juce::ScopedJuceInitialiser_GUI juceRuntime;
-
         auto processor = std::make_unique<TEVRAudioProcessor>();
 
         juce::AudioProcessor::BusesLayout mono;

@@ -14,6 +14,7 @@ namespace BenchSetup
         automated   // every parameter but the quality switches moved before every block
     };
 
+    // The framework must be up (a juce::ScopedJuceInitialiser_GUI alive) before the first call.
     // Mono, prepared for the host rate and block size, at oversampling index 0, 1 or 2 (2 renders
     // offline with render HQ on, as a host's offline render does).
     std::unique_ptr<TEVRAudioProcessor> makeProcessor (double sampleRate, int blockSize,

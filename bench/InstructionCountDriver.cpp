@@ -28,6 +28,7 @@ int main (int argc, char* argv[])
         return 2;
     }
 
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
     auto processor = BenchSetup::makeProcessor (sampleRate, blockSize, index, settings);
     BenchSetup::BlockFeeder feeder { BenchSetup::makeGuitarLikeSignal (sampleRate, 4.0), blockSize };
 
