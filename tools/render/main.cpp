@@ -11,7 +11,7 @@ namespace
     std::atomic<bool> interrupted { false };
 
     // Only sets the flag: the renders stop at their next block and remove their partial files.
-    extern "C" void onInterrupt (int)
+    void onInterrupt (int)
     {
         interrupted = true;
     }
