@@ -45,7 +45,7 @@ namespace AliasingMeasurement
 
                 for (int i = 0; i < numSamples; ++i)
                 {
-                    const auto phase = 2.0 * M_PI * toneFrequency * (double) (start + i) / sampleRate;
+                    const auto phase = juce::MathConstants<double>::twoPi * toneFrequency * (double) (start + i) / sampleRate;
                     buffer.setSample (0, i, toneAmplitude * (float) std::sin (phase));
                 }
 

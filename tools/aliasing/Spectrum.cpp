@@ -9,6 +9,8 @@ namespace Spectrum
 {
     namespace
     {
+        constexpr double pi = 3.141592653589793238462643383279502884;
+
         // Iterative radix-2 transform, in place.
         void transform (std::vector<std::complex<double>>& data)
         {
@@ -29,7 +31,7 @@ namespace Spectrum
 
             for (size_t length = 2; length <= n; length <<= 1)
             {
-                const auto angle = -2.0 * M_PI / (double) length;
+                const auto angle = -2.0 * pi / (double) length;
 
                 for (size_t start = 0; start < n; start += length)
                 {
@@ -54,7 +56,7 @@ namespace Spectrum
         std::vector<std::complex<double>> data (n);
 
         for (size_t i = 0; i < n; ++i)
-            data[i] = (0.5 - 0.5 * std::cos (2.0 * M_PI * (double) i / (double) n)) * (double) block[i];
+            data[i] = (0.5 - 0.5 * std::cos (2.0 * pi * (double) i / (double) n)) * (double) block[i];
 
         transform (data);
 
