@@ -45,7 +45,8 @@ namespace AliasingMeasurement
 
                 for (int i = 0; i < numSamples; ++i)
                 {
-                    const auto phase = juce::MathConstants<double>::twoPi * toneFrequency * (double) (start + i) / sampleRate;
+                    const auto time = (double) (start + i) / sampleRate;
+                    const auto phase = juce::MathConstants<double>::twoPi * toneFrequency * time;
                     buffer.setSample (0, i, toneAmplitude * (float) std::sin (phase));
                 }
 
