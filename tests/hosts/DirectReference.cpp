@@ -1,7 +1,7 @@
 // Runs the processor directly on the fixed test input and writes its output (channel after
 // channel, 32-bit floats) for the host tests to compare with.
 #include "processor/PluginProcessor.h"
-#include "HostTestSignal.h"
+#include "RunTestSignal.h"
 
 int main (int argc, char* argv[])
 {
@@ -27,24 +27,7 @@ int main (int argc, char* argv[])
                     parameters[index]->getValueForText (HostTestSignal::asText ((size_t) index, settings.plain[(size_t) index])));
 
         using namespace HostTestSignal;
-        processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
-
-        juce::AudioBuffer<float> output (numChannels, numSamples);
-        juce::AudioBuffer<float> block (numChannels, blockSize);
-        juce::MidiBuffer midi;
-
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            for (int c = 0; c < numChannels; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    block.setSample (c, i, input (c, b * blockSize + i));
-
-            processor.processBlock (block, midi);
-
-            for (int c = 0; c < numChannels; ++c)
-                output.copyFrom (c, b * blockSize, block, c, 0, blockSize);
-        }
+        const auto output = run (processor);
 
         juce::FileOutputStream out { juce::File (argv[2]) };
         out.setPosition (0);

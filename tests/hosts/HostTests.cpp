@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
-#include "HostTestSignal.h"
+#include "RunTestSignal.h"
 
 namespace
 {
@@ -60,27 +60,7 @@ namespace
                                           : (plain - low) / (high - low));
         }
 
-        plugin.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
-        plugin.prepareToPlay (sampleRate, blockSize);
-
-        juce::AudioBuffer<float> output (numChannels, numSamples);
-        juce::AudioBuffer<float> block (numChannels, blockSize);
-        juce::MidiBuffer midi;
-
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            for (int c = 0; c < numChannels; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    block.setSample (c, i, input (c, b * blockSize + i));
-
-            plugin.processBlock (block, midi);
-
-            for (int c = 0; c < numChannels; ++c)
-                output.copyFrom (c, b * blockSize, block, c, 0, blockSize);
-        }
-
-        plugin.releaseResources();
-        return output;
+        return run (plugin);
     }
 
     juce::AudioBuffer<float> runDirect (const HostTestSignal::Settings& settings)
