@@ -7,15 +7,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TSAN_BUILD_DIR:-$root/build-tsan}
 target=tevr_race_tests
 
-# Optimised with line tables, so that a report names the lines. The shared code cannot be built
-# with TEVR_BUILD_PLUGIN_FORMATS=OFF (JUCE's plug-in client refuses to compile without a format);
-# building only the test's target leaves the wrappers out all the same.
+# Optimised with line tables, so that a report names the lines. Building only the test's target
+# leaves the plug-in wrappers out.
 cmake_args=(
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-    -DTEVR_BUILD_PLUGIN_FORMATS=ON -DTEVR_BUILD_TESTS=ON
+    -DTEVR_BUILD_TESTS=ON
 )
 
 # Configured every time: an existing tree may predate test folders added since.
