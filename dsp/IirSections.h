@@ -72,15 +72,25 @@ namespace tevr
         */
         double processSampleSkippingFlat (double x) noexcept
         {
-            if (passesUnchanged && bitsOf (s1) == 0 && bitsOf (s2) == 0)
-            {
-                const auto bits = bitsOf (x);
-
-                if ((bits & exponentMask) != exponentMask && bits != negativeZero)
-                    return x;
-            }
+            if (isFlatAndClear() && passesFlatUnchanged (x))
+                return x;
 
             return processSample (x);
+        }
+
+        /** A flat design with both state values +0: processSampleSkippingFlat then returns
+            every input for which passesFlatUnchanged holds as it is, and stays flat and clear.
+        */
+        bool isFlatAndClear() const noexcept
+        {
+            return passesUnchanged && (bitsOf (s1) | bitsOf (s2)) == 0;
+        }
+
+        /** Finite and not -0: the inputs a flat, clear section returns unchanged. */
+        static bool passesFlatUnchanged (double x) noexcept
+        {
+            const auto bits = bitsOf (x);
+            return (bits & exponentMask) != exponentMask && bits != negativeZero;
         }
 
         double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;

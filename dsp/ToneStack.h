@@ -96,13 +96,28 @@ struct ToneStack
         // The filters as locals, so stores to the output cannot touch their state.
         auto bass = bassFilter, mid = midFilter, treble = trebleFilter, presence = presenceFilter, bright = brightFilter;
 
+        // While all four are flat and clear, a sample the first one passes unchanged passes the
+        // other three unchanged too and leaves every state as it is: one test covers all four.
+        const auto allFlatAndClear = [&]
+        {
+            return bass.isFlatAndClear() && mid.isFlatAndClear() && treble.isFlatAndClear() && presence.isFlatAndClear();
+        };
+
+        auto skipAll = allFlatAndClear();
+
         for (size_t i = 0; i < numSamples; ++i)
         {
-            // At the default settings the four designs are flat; skipping them then is exact.
-            auto e = bass.processSampleSkippingFlat ((double) t[i]);
-            e = mid.processSampleSkippingFlat (e);
-            e = treble.processSampleSkippingFlat (e);
-            e = presence.processSampleSkippingFlat (e);
+            auto e = (double) t[i];
+
+            if (! (skipAll && tevr::BiquadSection::passesFlatUnchanged (e)))
+            {
+                // At the default settings the four designs are flat; skipping them then is exact.
+                e = bass.processSampleSkippingFlat (e);
+                e = mid.processSampleSkippingFlat (e);
+                e = treble.processSampleSkippingFlat (e);
+                e = presence.processSampleSkippingFlat (e);
+                skipAll = allFlatAndClear();
+            }
 
             if (rawBright.load() == 1.0f)
                 e = bright.processSample (e);

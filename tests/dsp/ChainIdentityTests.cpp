@@ -261,3 +261,87 @@ TEST (OwnFilters, TptAndCrossoverMatchJuceClasses)
         crossover.snapToZero();
     }
 }
+
+TEST (OwnFilters, ToneStackBlockMatchesJuceFilters)
+{
+    // Flat and shaped designs in turn, with the bright shelf switched per block: the block loop
+    // covers all four flat filters with one test, which must hold wherever the state or the input
+    // (signed zeros, then infinities and NaN) would stop any single one from skipping.
+    using C = juce::dsp::IIR::ArrayCoefficients<double>;
+    const double rate = 96000.0;
+    const ToneGains flat { 1.0f, 1.0f, 1.0f, 1.0f };
+    const ToneGains shaped { 0.5f, 1.9f, 1.0f, 2.2f };
+    const ToneGains bassOnly { 0.7f, 1.0f, 1.0f, 1.0f };
+
+    ToneStack tone;
+    tone.allocate (512);
+    tone.prepareBright (rate);
+    tone.reset();
+
+    juce::dsp::IIR::Filter<double> bass, mid, treble, presence, bright;
+    *bright.coefficients = C::makeHighShelf (rate, 2500.0, 0.707, 2.0);
+
+    const auto design = [&] (const ToneGains& g)
+    {
+        tone.design (g, rate);
+        *bass.coefficients = C::makeLowShelf (rate, 150.0, (double) 0.606f, (double) g.bass);
+        *mid.coefficients = C::makePeakFilter (rate, 600.0, 0.5, (double) g.mid);
+        *treble.coefficients = C::makeHighShelf (rate, 1500.0, (double) 0.3f, (double) g.treble);
+        *presence.coefficients = C::makePeakFilter (rate, 4000.0, (double) 0.6f, (double) g.presence);
+    };
+
+    const auto clear = [&]
+    {
+        tone.reset();
+
+        for (auto* f : { &bass, &mid, &treble, &presence, &bright })
+            f->reset();
+    };
+
+    std::minstd_rand random (11);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    const float special[] = { -0.0f, 0.0f, 1.0e-30f, -1.0e-30f };
+    const ToneGains* const sequence[] = { &flat, &shaped, &flat, &bassOnly, &flat };
+    std::atomic<float> brightSwitch { 0.0f };
+
+    const auto runBlock = [&] (const std::vector<float>& input, int block)
+    {
+        const auto* out = tone.processBlock (input.data(), input.size(), brightSwitch);
+
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            auto e = presence.processSample (treble.processSample (mid.processSample (bass.processSample ((double) input[i]))));
+
+            if (brightSwitch.load() == 1.0f)
+                e = bright.processSample (e);
+
+            ASSERT_TRUE (sameBits (out[i], e)) << "block " << block << " sample " << i;
+        }
+    };
+
+    for (int block = 0; block < 60; ++block)
+    {
+        if (block % 6 == 0)
+            design (*sequence[(size_t) (block / 6) % std::size (sequence)]);
+
+        if (block % 12 == 0)
+            clear();
+
+        brightSwitch = block % 4 == 3 ? 1.0f : 0.0f;
+
+        std::vector<float> input (1 + random() % 512);
+
+        for (auto& x : input)
+            x = random() % 7 == 0 ? special[random() % std::size (special)] : dist (random) * (block % 5 == 4 ? 0.0f : 1.0f);
+
+        runBlock (input, block);
+    }
+
+    // Non-finite input into flat, cleared filters: nothing may be skipped from there on.
+    design (flat);
+    clear();
+    runBlock ({ 0.5f, std::numeric_limits<float>::infinity(), 0.25f, -0.0f, 0.0f }, 100);
+    design (flat);
+    clear();
+    runBlock ({ 0.5f, std::numeric_limits<float>::quiet_NaN(), 0.25f, 0.0f }, 101);
+}
