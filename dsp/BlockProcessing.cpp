@@ -14,7 +14,6 @@ void TEVRAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     // Scratch for the largest working block, whichever quality a later switch selects.
     const auto maxWorkingSamples = (size_t) hostBlockSize * 4;
     preamp.allocate (maxWorkingSamples);
-    toneStack.allocate (maxWorkingSamples);
     powerStage.allocate (maxWorkingSamples);
 
     for (auto& oversampler : oversamplers)
@@ -136,6 +135,16 @@ void TEVRAudioProcessor::runChain (float* samples, size_t numSamples)
     // loop: the stages share no state, so only the order of independent work changes.
     xStage.processBlock (samples, numSamples, *tsXgainValue);
     preamp.processBlock (samples, numSamples, *gainValue);
-    voicing.processBlock (samples, numSamples);
-    powerStage.processBlock (toneStack.processBlock (samples, numSamples, *brightValue), samples, numSamples, *masterValue);
+
+    // The voicing filters and the tone stack run inside the power stage's first pass, on local
+    // copies that the stores of that pass cannot touch.
+    auto post = voicing;
+    auto tone = toneStack;
+    const auto& rawBright = *brightValue;
+
+    powerStage.processBlock ([&] (size_t i) { return tone.process (post.process (samples[i]), rawBright.load()); },
+                             samples, numSamples, *masterValue);
+
+    voicing = post;
+    toneStack = tone;
 }

@@ -40,23 +40,23 @@ struct PowerStage
 
     /** The same arithmetic as process, per sample, in two passes over the block: the
         clippers' divisions of neighbouring samples overlap, and only the shared high-pass
-        runs sample after sample. Takes the tone stack's output, writes the stage's output.
+        runs sample after sample. input (i) gives the stage's input for sample i, so the stages
+        ahead of this one can run inside the first pass; the stage's output lands in output.
     */
-    void processBlock (const double* input, float* output, size_t numSamples, const std::atomic<float>& rawMaster) noexcept
+    template <typename Input>
+    void processBlock (Input&& input, float* output, size_t numSamples, const std::atomic<float>& rawMaster) noexcept
     {
+        auto* a = halvesA.data();
+        auto* b = halvesB.data();
+
         for (size_t i = 0; i < numSamples; ++i)
-        {
-            double halfA, halfB;
-            clipHalves (input[i], rawMaster.load(), halfA, halfB);
-            halvesA[i] = halfA;
-            halvesB[i] = halfB;
-        }
+            clipHalves (input (i), rawMaster.load(), a[i], b[i]);
 
         // The high-pass as a local: stores to the output cannot then touch its state.
         auto dcBlock = powerDcBlock;
 
         for (size_t i = 0; i < numSamples; ++i)
-            output[i] = finish (dcBlock, halvesA[i], halvesB[i]);
+            output[i] = finish (dcBlock, a[i], b[i]);
 
         powerDcBlock = dcBlock;
     }

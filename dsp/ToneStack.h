@@ -1,8 +1,6 @@
 #pragma once
 
-#include <atomic>
 #include <cmath>
-#include <vector>
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -37,7 +35,9 @@ struct ToneGains
     }
 };
 
-/** The four-band tone stack and the bright shelf that may follow it. */
+/** The four-band tone stack and the bright shelf that may follow it. Plain values, so a block
+    loop can work on a local copy.
+*/
 struct ToneStack
 {
     /** Redesigns the four tone filters in place; their state carries over. */
@@ -50,6 +50,7 @@ struct ToneStack
         midFilter.setCoefficients (Design::makePeakFilter (workingRate, f (600.0), 0.5, (double) gains.mid));
         trebleFilter.setCoefficients (Design::makeHighShelf (workingRate, f (1500.0), (double) 0.3f, (double) gains.treble));
         presenceFilter.setCoefficients (Design::makePeakFilter (workingRate, f (4000.0), (double) 0.6f, (double) gains.presence));
+        skipAll = allFlatAndClear();
     }
 
     /** The bright shelf is fixed: it depends on the working rate only. */
@@ -66,77 +67,42 @@ struct ToneStack
         trebleFilter.reset();
         presenceFilter.reset();
         brightFilter.reset();
+        skipAll = allFlatAndClear();
     }
 
-    double process (float t) noexcept
+    /** The tone stack, then the bright shelf when the raw `bright` value is 1. */
+    double process (float t, float rawBright) noexcept
     {
-        // At the default settings the four designs are flat; skipping them then is exact.
-        auto e = bassFilter.processSampleSkippingFlat ((double) t);
-        e = midFilter.processSampleSkippingFlat (e);
-        e = trebleFilter.processSampleSkippingFlat (e);
-        return presenceFilter.processSampleSkippingFlat (e);
-    }
-
-    double processBright (double e) noexcept
-    {
-        return brightFilter.processSample (e);
-    }
-
-    /** Sizes the scratch space for blocks of up to maxSamples working samples (allocates). */
-    void allocate (size_t maxSamples)
-    {
-        output.assign (maxSamples, 0.0);
-    }
-
-    /** The tone stack, then the bright shelf where the raw `bright` value is 1 for that
-        sample; the double-precision result lands in output.
-    */
-    const double* processBlock (const float* t, size_t numSamples, const std::atomic<float>& rawBright) noexcept
-    {
-        // The filters as locals, so stores to the output cannot touch their state.
-        auto bass = bassFilter, mid = midFilter, treble = trebleFilter, presence = presenceFilter, bright = brightFilter;
+        auto e = (double) t;
 
         // While all four are flat and clear, a sample the first one passes unchanged passes the
         // other three unchanged too and leaves every state as it is: one test covers all four.
-        const auto allFlatAndClear = [&]
+        if (! (skipAll && tevr::BiquadSection::passesFlatUnchanged (e)))
         {
-            return bass.isFlatAndClear() && mid.isFlatAndClear() && treble.isFlatAndClear() && presence.isFlatAndClear();
-        };
-
-        auto skipAll = allFlatAndClear();
-
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            auto e = (double) t[i];
-
-            if (! (skipAll && tevr::BiquadSection::passesFlatUnchanged (e)))
-            {
-                // At the default settings the four designs are flat; skipping them then is exact.
-                e = bass.processSampleSkippingFlat (e);
-                e = mid.processSampleSkippingFlat (e);
-                e = treble.processSampleSkippingFlat (e);
-                e = presence.processSampleSkippingFlat (e);
-                skipAll = allFlatAndClear();
-            }
-
-            if (rawBright.load() == 1.0f)
-                e = bright.processSample (e);
-
-            output[i] = e;
+            // At the default settings the four designs are flat; skipping them then is exact.
+            e = bassFilter.processSampleSkippingFlat (e);
+            e = midFilter.processSampleSkippingFlat (e);
+            e = trebleFilter.processSampleSkippingFlat (e);
+            e = presenceFilter.processSampleSkippingFlat (e);
+            skipAll = allFlatAndClear();
         }
 
-        bassFilter = bass;
-        midFilter = mid;
-        trebleFilter = treble;
-        presenceFilter = presence;
-        brightFilter = bright;
+        if (rawBright == 1.0f)
+            e = brightFilter.processSample (e);
 
-        return output.data();
+        return e;
     }
 
+    // Designed and cleared only through design and reset, which keep skipAll up to date.
     tevr::BiquadSection bassFilter, midFilter, trebleFilter, presenceFilter;
     tevr::BiquadSection brightFilter;
 
 private:
-    std::vector<double> output;
+    bool allFlatAndClear() const noexcept
+    {
+        return bassFilter.isFlatAndClear() && midFilter.isFlatAndClear() && trebleFilter.isFlatAndClear()
+            && presenceFilter.isFlatAndClear();
+    }
+
+    bool skipAll = false;
 };

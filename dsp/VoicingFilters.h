@@ -36,17 +36,6 @@ struct VoicingFilters
         return (float) (k + h);
     }
 
-    void processBlock (float* samples, size_t numSamples) noexcept
-    {
-        // Worked on as a local copy, so stores to the samples cannot touch the filter state.
-        auto local = *this;
-
-        for (size_t i = 0; i < numSamples; ++i)
-            samples[i] = local.process (samples[i]);
-
-        *this = local;
-    }
-
     tevr::FirstOrderSection postHighPass;
     tevr::BiquadSection postBandPass;
     tevr::FirstOrderSection postLowPass;

@@ -262,9 +262,9 @@ TEST (OwnFilters, TptAndCrossoverMatchJuceClasses)
     }
 }
 
-TEST (OwnFilters, ToneStackBlockMatchesJuceFilters)
+TEST (OwnFilters, ToneStackMatchesJuceFilters)
 {
-    // Flat and shaped designs in turn, with the bright shelf switched per block: the block loop
+    // Flat and shaped designs in turn, with the bright shelf switched per block: the tone stack
     // covers all four flat filters with one test, which must hold wherever the state or the input
     // (signed zeros, then infinities and NaN) would stop any single one from skipping.
     using C = juce::dsp::IIR::ArrayCoefficients<double>;
@@ -274,7 +274,6 @@ TEST (OwnFilters, ToneStackBlockMatchesJuceFilters)
     const ToneGains bassOnly { 0.7f, 1.0f, 1.0f, 1.0f };
 
     ToneStack tone;
-    tone.allocate (512);
     tone.prepareBright (rate);
     tone.reset();
 
@@ -302,20 +301,19 @@ TEST (OwnFilters, ToneStackBlockMatchesJuceFilters)
     std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
     const float special[] = { -0.0f, 0.0f, 1.0e-30f, -1.0e-30f };
     const ToneGains* const sequence[] = { &flat, &shaped, &flat, &bassOnly, &flat };
-    std::atomic<float> brightSwitch { 0.0f };
+    float brightSwitch = 0.0f;
 
     const auto runBlock = [&] (const std::vector<float>& input, int block)
     {
-        const auto* out = tone.processBlock (input.data(), input.size(), brightSwitch);
-
         for (size_t i = 0; i < input.size(); ++i)
         {
+            const auto actual = tone.process (input[i], brightSwitch);
             auto e = presence.processSample (treble.processSample (mid.processSample (bass.processSample ((double) input[i]))));
 
-            if (brightSwitch.load() == 1.0f)
+            if (brightSwitch == 1.0f)
                 e = bright.processSample (e);
 
-            ASSERT_TRUE (sameBits (out[i], e)) << "block " << block << " sample " << i;
+            ASSERT_TRUE (sameBits (actual, e)) << "block " << block << " sample " << i;
         }
     };
 
