@@ -134,17 +134,19 @@ void TEVRAudioProcessor::runChain (float* samples, size_t numSamples)
     // Stage by stage over the block, each sample computed exactly as in a sample-by-sample
     // loop: the stages share no state, so only the order of independent work changes.
     xStage.processBlock (samples, numSamples, *tsXgainValue);
-    preamp.processBlock (samples, numSamples, *gainValue);
+    const auto* sums = preamp.shapeBlock (samples, numSamples, *gainValue);
 
-    // The voicing filters and the tone stack run inside the power stage's first pass, on local
-    // copies that the stores of that pass cannot touch.
+    // The rest of the preamp, the voicing filters and the tone stack run inside the power
+    // stage's first pass, on local copies that the stores of that pass cannot touch.
+    auto preampOut = preamp.getSumFilters();
     auto post = voicing;
     auto tone = toneStack;
     const auto& rawBright = *brightValue;
 
-    powerStage.processBlock ([&] (size_t i) { return tone.process (post.process (samples[i]), rawBright.load()); },
+    powerStage.processBlock ([&] (size_t i) { return tone.process (post.process (preampOut.process (sums[i])), rawBright.load()); },
                              samples, numSamples, *masterValue);
 
+    preamp.setSumFilters (preampOut);
     voicing = post;
     toneStack = tone;
 }

@@ -85,14 +85,35 @@ struct Preamp
         smoothedGains.assign (maxSamples, 0.0f);
     }
 
-    /** The same arithmetic as process, per sample, run pass by pass over the block so that
-        the independent arctangents of neighbouring samples overlap instead of waiting for
-        each other. Replaces each sample by y rounded to single precision.
-    */
-    void processBlock (float* samples, size_t numSamples, const std::atomic<float>& rawGain) noexcept
+    /** The filters after the band sum, as a working copy a block loop keeps in registers. */
+    struct SumFilters
     {
-        // Filters and smoothed value are worked on as locals, so the compiler can keep them in
-        // registers instead of assuming every store to the scratch arrays might change them.
+        /** y of process, rounded to single precision. */
+        float process (double sum) noexcept
+        {
+            const auto y = lowShelf.processSample (dcBlock.processSample (sum));
+            dcBlock.snapToZero();
+            lowShelf.snapToZero();
+            return (float) y;
+        }
+
+        tevr::BiquadSection dcBlock, lowShelf;
+    };
+
+    SumFilters getSumFilters() const noexcept                  { return { preampDcBlock, preampLowShelf }; }
+    void setSumFilters (const SumFilters& filters) noexcept    { preampDcBlock = filters.dcBlock; preampLowShelf = filters.lowShelf; }
+
+    /** The same arithmetic as process up to the band sum, per sample, run pass by pass over the
+        block so that the independent arctangents of neighbouring samples overlap instead of
+        waiting for each other. Returns the sums; SumFilters finishes each sample.
+    */
+    const double* shapeBlock (const float* samples, size_t numSamples, const std::atomic<float>& rawGain) noexcept
+    {
+        // Filters and smoothed value are worked on as locals, and the scratch through local
+        // pointers, so the compiler can keep them in registers across the stores.
+        auto* gains = smoothedGains.data();
+        auto* lows = lowBand.data();
+        auto* highs = highBand.data();
         auto smoothed = gainSmoothed;
         auto xo = crossover;
         auto lowHighPass = lowBandHighPass;
@@ -100,11 +121,11 @@ struct Preamp
         for (size_t i = 0; i < numSamples; ++i)
         {
             tevr::smoothTowards (smoothed, rawGain.load());
-            smoothedGains[i] = smoothed;
+            gains[i] = smoothed;
 
             const auto bands = xo.processSample ((double) (smoothed * 8.0f) * (double) samples[i]);
-            highBand[i] = bands.high;
-            lowBand[i] = lowHighPass.processSample (bands.low);
+            highs[i] = bands.high;
+            lows[i] = lowHighPass.processSample (bands.low);
 
             xo.snapToZero();
             lowHighPass.snapToZero();
@@ -116,26 +137,15 @@ struct Preamp
 
         for (size_t i = 0; i < numSamples; ++i)
         {
-            if (smoothedGains[i] != normalisedFor)
-                updateNormalisers (smoothedGains[i]);
+            if (gains[i] != normalisedFor)
+                updateNormalisers (gains[i]);
 
-            const auto shapedHigh = shape (highBand[i]);
-            const auto shapedLow = shape (lowBand[i]);
-            lowBand[i] = shapedHigh + shapedLow;
+            const auto shapedHigh = shape (highs[i]);
+            const auto shapedLow = shape (lows[i]);
+            lows[i] = shapedHigh + shapedLow;
         }
 
-        auto dcBlock = preampDcBlock;
-        auto lowShelf = preampLowShelf;
-
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            samples[i] = (float) lowShelf.processSample (dcBlock.processSample (lowBand[i]));
-            dcBlock.snapToZero();
-            lowShelf.snapToZero();
-        }
-
-        preampDcBlock = dcBlock;
-        preampLowShelf = lowShelf;
+        return lows;
     }
 
     /** `crossoverLow` and `crossoverHigh`, run as one pair. */
