@@ -52,13 +52,18 @@ struct XStage
     /** Runs each sample for which the raw `tsXgain` is above 0; the others pass unchanged. */
     void processBlock (float* samples, size_t numSamples, const std::atomic<float>& rawGain) noexcept
     {
+        // Worked on as a local copy, so stores to the samples cannot touch the stage's state.
+        auto local = *this;
+
         for (size_t i = 0; i < numSamples; ++i)
         {
             const auto r = rawGain.load();
 
             if (r > 0.0f)
-                samples[i] = process (samples[i], r);
+                samples[i] = local.process (samples[i], r);
         }
+
+        *this = local;
     }
 
     double tsxDrySample = 0.0;
