@@ -19,8 +19,12 @@ void TEVRAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     for (auto& oversampler : oversamplers)
         oversampler.initProcessing ((size_t) hostBlockSize);
 
+    hqOversampler.allocate ((size_t) hostBlockSize);
+
     for (auto& oversampler : oversamplers)
         oversampler.reset();
+
+    hqOversampler.reset();
 
     prepareChain (workingSpec());
     updateToneStack();
@@ -33,6 +37,8 @@ void TEVRAudioProcessor::releaseResources()
 {
     for (auto& oversampler : oversamplers)
         oversampler.reset();
+
+    hqOversampler.reset();
 
     xStage.reset();
     preamp.reset();
@@ -109,6 +115,12 @@ void TEVRAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int sta
         if (index == 0)
         {
             runChain (left.getChannelPointer (0), left.getNumSamples());
+        }
+        else if (index == 1)
+        {
+            auto* working = hqOversampler.processUp (left.getChannelPointer (0), left.getNumSamples());
+            runChain (working, left.getNumSamples() * 4);
+            hqOversampler.processDown (left.getChannelPointer (0), left.getNumSamples());
         }
         else
         {

@@ -14,6 +14,7 @@ void TEVRAudioProcessor::configureOversamplers()
     };
 
     addStages (oversamplers[1], juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR);
+    hqOversampler.design (0.02f, -90.0f, 0.05f, -90.0f);
     addStages (oversamplers[2], juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple);
 }
 

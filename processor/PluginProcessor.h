@@ -6,6 +6,7 @@
 #include "EditorSize.h"
 #include "ParameterIDs.h"
 #include "../dsp/ChainStages.h"
+#include "../dsp/PolyphaseIirOversampler.h"
 
 class TEVRAudioProcessor : public juce::AudioProcessor,
                            public juce::AudioProcessorValueTreeState::Listener
@@ -71,6 +72,10 @@ private:
     std::array<juce::dsp::Oversampling<float>, 3> oversamplers { { juce::dsp::Oversampling<float> { 1 },
                                                                    juce::dsp::Oversampling<float> { 1 },
                                                                    juce::dsp::Oversampling<float> { 1 } } };
+
+    // Runs the HQ setting in place of oversamplers[1], with the same result bit for bit;
+    // oversamplers[1] still gives the latency. Reset wherever the oversamplers are.
+    tevr::PolyphaseIirOversampler hqOversampler;
 
     AtomicEditorSize editorSize;
 

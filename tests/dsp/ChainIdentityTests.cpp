@@ -343,3 +343,67 @@ TEST (OwnFilters, ToneStackMatchesJuceFilters)
     clear();
     runBlock ({ 0.5f, std::numeric_limits<float>::quiet_NaN(), 0.25f, 0.0f }, 101);
 }
+
+TEST (OwnFilters, PolyphaseOversamplerMatchesJuceOversampling)
+{
+    // The chain's design (sections unrolled) and a coarser one (sections counted at run time);
+    // blocks of every length, the working samples changed in place as the chain does, a reset
+    // in between, and levels down to where the block-end snapping acts.
+    struct Design { float widthUp, stopUp, widthDown, stopDown; };
+
+    for (const auto& design : { Design { 0.02f, -90.0f, 0.05f, -90.0f }, Design { 0.1f, -60.0f, 0.08f, -70.0f } })
+    {
+        juce::dsp::Oversampling<float> plain { 1 };
+
+        for (int stage = 0; stage < 2; ++stage)
+            plain.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                        design.widthUp, design.stopUp, design.widthDown, design.stopDown);
+
+        constexpr int maxBlock = 300;
+        plain.initProcessing (maxBlock);
+        plain.reset();
+
+        tevr::PolyphaseIirOversampler own;
+        own.design (design.widthUp, design.stopUp, design.widthDown, design.stopDown);
+        own.allocate (maxBlock);
+        own.reset();
+
+        std::minstd_rand random (5);
+        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+
+        for (int block = 0; block < 80; ++block)
+        {
+            if (block == 50)
+            {
+                plain.reset();
+                own.reset();
+            }
+
+            const auto length = block % 4 == 0 ? maxBlock : 1 + (int) (random() % (unsigned) maxBlock);
+            const auto level = std::pow (10.0f, -(float) (block % 10));
+            juce::AudioBuffer<float> expected (1, length);
+
+            for (int i = 0; i < length; ++i)
+                expected.setSample (0, i, block % 9 == 8 ? 0.0f : dist (random) * level);
+
+            juce::AudioBuffer<float> actual (expected);
+
+            juce::dsp::AudioBlock<float> hostBlock (expected);
+            auto working = plain.processSamplesUp (hostBlock);
+            auto* ownWorking = own.processUp (actual.getReadPointer (0), (size_t) length);
+            ASSERT_EQ (working.getNumSamples(), (size_t) length * 4);
+
+            for (size_t i = 0; i < working.getNumSamples(); ++i)
+            {
+                ASSERT_EQ (std::memcmp (working.getChannelPointer (0) + i, ownWorking + i, sizeof (float)), 0) << "up, block " << block << " sample " << i;
+                const auto changed = std::tanh (3.0f * ownWorking[i]) * 0.7f;
+                working.setSample (0, (int) i, changed);
+                ownWorking[i] = changed;
+            }
+
+            plain.processSamplesDown (hostBlock);
+            own.processDown (actual.getWritePointer (0), (size_t) length);
+            ASSERT_EQ (firstDifference (actual, expected, 0), -1) << "down, block " << block;
+        }
+    }
+}

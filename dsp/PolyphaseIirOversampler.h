@@ -1,0 +1,236 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace tevr
+{
+    /** One 2x stage of polyphase IIR half-band allpass filters on one channel: the same design,
+        coefficient order, arithmetic and block-end snapping as the stage juce::dsp::Oversampling<float>
+        builds for filterHalfBandPolyphaseIIR, so its output is identical bit for bit. The
+        allpass states live in locals while a block runs instead of being stored per sample.
+    */
+    class PolyphaseHalfBandStage
+    {
+    public:
+        /** Designs both directions (allocates). */
+        void design (float transitionWidthUp, float stopbandUp, float transitionWidthDown, float stopbandDown)
+        {
+            up.design (transitionWidthUp, stopbandUp);
+            down.design (transitionWidthDown, stopbandDown);
+        }
+
+        /** Sizes the output of the upward pass for blocks of up to maxInputSamples (allocates). */
+        void allocate (size_t maxInputSamples)
+        {
+            buffer.assign (maxInputSamples * 2, 0.0f);
+        }
+
+        void reset() noexcept
+        {
+            up.state.fill (0.0f);
+            down.state.fill (0.0f);
+            delayDown = 0.0f;
+            std::fill (buffer.begin(), buffer.end(), 0.0f);
+        }
+
+        /** Writes 2 x numSamples samples to the stage's buffer and returns it. */
+        float* processUp (const float* input, size_t numSamples) noexcept
+        {
+            if (up.numDirect == 5 && up.numDelayed == 4)
+                processUpWith<FixedPaths<5, 4>> (input, numSamples);
+            else
+                processUpWith<DesignedPaths> (input, numSamples);
+
+            return buffer.data();
+        }
+
+        /** Reads 2 x numSamples samples from the stage's buffer, writes numSamples to output. */
+        void processDown (float* output, size_t numSamples) noexcept
+        {
+            if (down.numDirect == 5 && down.numDelayed == 4)
+                processDownWith<FixedPaths<5, 4>> (output, numSamples);
+            else
+                processDownWith<DesignedPaths> (output, numSamples);
+        }
+
+        float* getBuffer() noexcept { return buffer.data(); }
+
+    private:
+        static constexpr int maxSections = 32;
+
+        struct Direction
+        {
+            void design (float transitionWidth, float stopband)
+            {
+                const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopband);
+                numDirect = 0;
+                numDelayed = 0;
+
+                for (int i = 0; i < structure.directPath.size() && numDirect < maxSections; ++i)
+                    alpha[(size_t) numDirect++] = structure.directPath.getObjectPointer (i)->coefficients[0];
+
+                // The first delayed section is the pure delay of the polyphase pair.
+                for (int i = 1; i < structure.delayedPath.size() && numDirect + numDelayed < maxSections; ++i)
+                    alpha[(size_t) (numDirect + numDelayed++)] = structure.delayedPath.getObjectPointer (i)->coefficients[0];
+
+                jassert (structure.directPath.size() + structure.delayedPath.size() - 1 <= maxSections);
+                state.fill (0.0f);
+            }
+
+            std::array<float, maxSections> alpha {}, state {};
+            int numDirect = 0, numDelayed = 0;
+        };
+
+        // A chain of first-order allpass sections over one input.
+        static float allpassChain (float input, const float* alpha, float* state, int count) noexcept
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const auto output = alpha[i] * input + state[i];
+                state[i] = input - alpha[i] * output;
+                input = output;
+            }
+
+            return input;
+        }
+
+        /** Both paths of one direction as small local arrays: with the counts known at compile
+            time the compiler keeps them in registers.
+        */
+        template <int Direct, int Delayed>
+        struct FixedPaths
+        {
+            explicit FixedPaths (const Direction& d) noexcept
+            {
+                for (int i = 0; i < Direct; ++i)
+                {
+                    directAlpha[(size_t) i] = d.alpha[(size_t) i];
+                    directState[(size_t) i] = d.state[(size_t) i];
+                }
+
+                for (int i = 0; i < Delayed; ++i)
+                {
+                    delayedAlpha[(size_t) i] = d.alpha[(size_t) (Direct + i)];
+                    delayedState[(size_t) i] = d.state[(size_t) (Direct + i)];
+                }
+            }
+
+            void storeTo (Direction& d) const noexcept
+            {
+                for (int i = 0; i < Direct; ++i)
+                    d.state[(size_t) i] = directState[(size_t) i];
+
+                for (int i = 0; i < Delayed; ++i)
+                    d.state[(size_t) (Direct + i)] = delayedState[(size_t) i];
+            }
+
+            float direct (float x) noexcept   { return allpassChain (x, directAlpha.data(), directState.data(), Direct); }
+            float delayed (float x) noexcept  { return allpassChain (x, delayedAlpha.data(), delayedState.data(), Delayed); }
+
+            std::array<float, (size_t) Direct> directAlpha, directState;
+            std::array<float, (size_t) Delayed> delayedAlpha, delayedState;
+        };
+
+        /** Both paths in place, for any designed counts. */
+        struct DesignedPaths
+        {
+            explicit DesignedPaths (Direction& d) noexcept : dir (d) {}
+            void storeTo (Direction&) const noexcept {}
+
+            float direct (float x) noexcept   { return allpassChain (x, dir.alpha.data(), dir.state.data(), dir.numDirect); }
+            float delayed (float x) noexcept  { return allpassChain (x, dir.alpha.data() + dir.numDirect, dir.state.data() + dir.numDirect, dir.numDelayed); }
+
+            Direction& dir;
+        };
+
+        static void snapStates (Direction& d) noexcept
+        {
+            for (int i = 0; i < d.numDirect + d.numDelayed; ++i)
+                juce::dsp::util::snapToZero (d.state[(size_t) i]);
+        }
+
+        template <typename Paths>
+        void processUpWith (const float* input, size_t numSamples) noexcept
+        {
+            Paths paths { up };
+            auto* out = buffer.data();
+
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                out[i << 1] = paths.direct (input[i]);
+                out[(i << 1) + 1] = paths.delayed (input[i]);
+            }
+
+            paths.storeTo (up);
+            snapStates (up);
+        }
+
+        template <typename Paths>
+        void processDownWith (float* output, size_t numSamples) noexcept
+        {
+            Paths paths { down };
+            const auto* in = buffer.data();
+            auto delay = delayDown;
+
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                const auto directOut = paths.direct (in[i << 1]);
+                const auto delayedOut = paths.delayed (in[(i << 1) + 1]);
+                output[i] = (delay + directOut) * 0.5f;
+                delay = delayedOut;
+            }
+
+            delayDown = delay;
+            paths.storeTo (down);
+            snapStates (down);
+        }
+
+        Direction up, down;
+        float delayDown = 0.0f;
+        std::vector<float> buffer;
+    };
+
+    /** Four times oversampling through two PolyphaseHalfBandStage stages, one channel: bit for
+        bit what juce::dsp::Oversampling<float> gives with the same two stages.
+    */
+    class PolyphaseIirOversampler
+    {
+    public:
+        void design (float transitionWidthUp, float stopbandUp, float transitionWidthDown, float stopbandDown)
+        {
+            for (auto& stage : stages)
+                stage.design (transitionWidthUp, stopbandUp, transitionWidthDown, stopbandDown);
+        }
+
+        /** Sizes the buffers for host blocks of up to maxSamples (allocates). */
+        void allocate (size_t maxSamples)
+        {
+            stages[0].allocate (maxSamples);
+            stages[1].allocate (maxSamples * 2);
+        }
+
+        void reset() noexcept
+        {
+            for (auto& stage : stages)
+                stage.reset();
+        }
+
+        /** Returns the 4 x numSamples working samples, to be processed in place. */
+        float* processUp (const float* input, size_t numSamples) noexcept
+        {
+            return stages[1].processUp (stages[0].processUp (input, numSamples), numSamples * 2);
+        }
+
+        void processDown (float* output, size_t numSamples) noexcept
+        {
+            stages[1].processDown (stages[0].getBuffer(), numSamples * 2);
+            stages[0].processDown (output, numSamples);
+        }
+
+    private:
+        std::array<PolyphaseHalfBandStage, 2> stages;
+    };
+}
