@@ -46,11 +46,21 @@ struct PowerStage
     template <typename Input>
     void processBlock (Input&& input, float* output, size_t numSamples, const std::atomic<float>& rawMaster) noexcept
     {
+        // Smoothed value and gain as locals, so the stores to the halves cannot touch them.
         auto* a = halvesA.data();
         auto* b = halvesB.data();
+        tevr::SettlingSmoother smoothed { masterSmoothed };
+        auto gainFor = gmFor, gain = gm;
 
         for (size_t i = 0; i < numSamples; ++i)
-            clipHalves (input (i), rawMaster.load(), a[i], b[i]);
+        {
+            smoothed.step (rawMaster.load());
+            clipHalves (smoothed.value, gainFor, gain, input (i), a[i], b[i]);
+        }
+
+        masterSmoothed = smoothed.value;
+        gmFor = gainFor;
+        gm = gain;
 
         // The high-pass as a local: stores to the output cannot then touch its state.
         auto dcBlock = powerDcBlock;
@@ -64,7 +74,8 @@ struct PowerStage
     float process (double e, float rawMaster) noexcept
     {
         double halfA, halfB;
-        clipHalves (e, rawMaster, halfA, halfB);
+        tevr::smoothTowards (masterSmoothed, rawMaster);
+        clipHalves (masterSmoothed, gmFor, gm, e, halfA, halfB);
         return finish (powerDcBlock, halfA, halfB);
     }
 
@@ -72,14 +83,14 @@ struct PowerStage
     float masterSmoothed = 0.0f;
 
 private:
-    void clipHalves (double e, float rawMaster, double& halfA, double& halfB) noexcept
+    // Takes the value smoothed for this sample; gm depends on it alone, so it is recomputed
+    // only when that moves.
+    static void clipHalves (float smoothed, float& gmFor, float& gm, double e, double& halfA, double& halfB) noexcept
     {
-        tevr::smoothTowards (masterSmoothed, rawMaster);
-
-        if (masterSmoothed != gmFor)
+        if (smoothed != gmFor)
         {
-            gmFor = masterSmoothed;
-            gm = (float) ((double) masterSmoothed * 0.6);
+            gmFor = smoothed;
+            gm = (float) ((double) smoothed * 0.6);
         }
 
         const auto p = e * (double) gm;

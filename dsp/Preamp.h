@@ -114,16 +114,16 @@ struct Preamp
         auto* gains = smoothedGains.data();
         auto* lows = lowBand.data();
         auto* highs = highBand.data();
-        auto smoothed = gainSmoothed;
+        tevr::SettlingSmoother smoothed { gainSmoothed };
         auto xo = crossover;
         auto lowHighPass = lowBandHighPass;
 
         for (size_t i = 0; i < numSamples; ++i)
         {
-            tevr::smoothTowards (smoothed, rawGain.load());
-            gains[i] = smoothed;
+            smoothed.step (rawGain.load());
+            gains[i] = smoothed.value;
 
-            const auto bands = xo.processSample ((double) (smoothed * 8.0f) * (double) samples[i]);
+            const auto bands = xo.processSample ((double) (smoothed.value * 8.0f) * (double) samples[i]);
             highs[i] = bands.high;
             lows[i] = lowHighPass.processSample (bands.low);
 
@@ -131,7 +131,7 @@ struct Preamp
             lowHighPass.snapToZero();
         }
 
-        gainSmoothed = smoothed;
+        gainSmoothed = smoothed.value;
         crossover = xo;
         lowBandHighPass = lowHighPass;
 

@@ -134,3 +134,30 @@ TEST (Preamp, ModeSelectsTheCrossoverFrequency)
         EXPECT_EQ (preamp.crossover.cutoffFrequency, row.hz) << row.mode;
     }
 }
+
+TEST (Smoothing, SettlingSmootherFollowsThePlainRuleBitForBit)
+{
+    // Long runs towards one target (where it settles, one step short of it or on it), target
+    // changes after settling, signed zeros, NaN last (it stays).
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::pair<float, int>> runs { { 3.0f, 30000 }, { 3.0f, 10 }, { 10.0f, 20000 }, { 1.0f, 25000 },
+                                                    { 0.0f, 5000 }, { -0.0f, 100 }, { 0.0f, 100 }, { 7.7f, 3 },
+                                                    { 7.7f, 30000 }, { 7.7000003f, 20000 }, { nan, 5 } };
+
+    for (const float start : { 0.0f, -0.0f, 5.0f })
+    {
+        float plain = start;
+        tevr::SettlingSmoother settling { start };
+        int step = 0;
+
+        for (const auto& [target, length] : runs)
+        {
+            for (int i = 0; i < length; ++i, ++step)
+            {
+                tevr::smoothTowards (plain, target);
+                settling.step (target);
+                ASSERT_EQ (std::memcmp (&plain, &settling.value, sizeof (float)), 0) << "start " << start << " step " << step;
+            }
+        }
+    }
+}
