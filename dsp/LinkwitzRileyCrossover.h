@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "SnapToZero.h"
 
@@ -33,17 +34,15 @@ namespace tevr
         void reset() noexcept
         {
             s1 = s2 = 0.0;
-            lowS3 = lowS4 = highS3 = highS4 = 0.0;
+            s3 = s4 = Pair {};
         }
 
         void snapToZero() noexcept
         {
             tevr::snapToZero (s1);
             tevr::snapToZero (s2);
-            tevr::snapToZero (lowS3);
-            tevr::snapToZero (lowS4);
-            tevr::snapToZero (highS3);
-            tevr::snapToZero (highS4);
+            s3 = snapPairToZero (s3);
+            s4 = snapPairToZero (s4);
         }
 
         struct Outputs { double low, high; };
@@ -58,17 +57,9 @@ namespace tevr
             const auto yL = g * yB + s2;
             s2 = g * yB + yL;
 
-            return { secondSection (yL, lowS3, lowS4).low, secondSection (yH, highS3, highS4).high };
-        }
-
-        double g = 0.0, R2 = 0.0, h = 0.0;
-        double s1 = 0.0, s2 = 0.0;
-        double lowS3 = 0.0, lowS4 = 0.0, highS3 = 0.0, highS4 = 0.0;
-        double cutoffFrequency = 0.0, designedRate = 0.0;
-
-    private:
-        Outputs secondSection (double input, double& s3, double& s4) const noexcept
-        {
+            // The second sections of both filters side by side, low in lane 0 and high in lane 1:
+            // each lane does exactly the scalar arithmetic.
+            const Pair input { yL, yH };
             const auto yH2 = (input - (R2 + g) * s3 - s4) * h;
 
             const auto yB2 = g * yH2 + s3;
@@ -77,7 +68,27 @@ namespace tevr
             const auto yL2 = g * yB2 + s4;
             s4 = g * yB2 + yL2;
 
-            return { yL2, yH2 };
+            return { yL2[0], yH2[1] };
         }
+
+        double g = 0.0, R2 = 0.0, h = 0.0;
+        double s1 = 0.0, s2 = 0.0;
+        double cutoffFrequency = 0.0, designedRate = 0.0;
+
+    private:
+        using Pair = double __attribute__ ((vector_size (16)));
+        using PairBits = std::int64_t __attribute__ ((vector_size (16)));
+
+        // tevr::snapToZero on both lanes.
+        static Pair snapPairToZero (Pair value) noexcept
+        {
+            const auto bits = (PairBits) value;
+            const auto magnitude = (Pair) (bits & 0x7fffffffffffffffll);
+            const PairBits keep = magnitude > (double) 1.0e-8f;
+            return (Pair) (bits & keep);
+        }
+
+        // Second-section states, low filter in lane 0, high filter in lane 1.
+        Pair s3 {}, s4 {};
     };
 }
