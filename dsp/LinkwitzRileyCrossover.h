@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cmath>
-#include <cstdint>
 
+#include "DoublePair.h"
 #include "SnapToZero.h"
 
 namespace tevr
@@ -34,15 +34,15 @@ namespace tevr
         void reset() noexcept
         {
             s1 = s2 = 0.0;
-            s3 = s4 = Pair {};
+            s3 = s4 = DoublePair {};
         }
 
         void snapToZero() noexcept
         {
             tevr::snapToZero (s1);
             tevr::snapToZero (s2);
-            s3 = snapPairToZero (s3);
-            s4 = snapPairToZero (s4);
+            s3 = tevr::snapToZero (s3);
+            s4 = tevr::snapToZero (s4);
         }
 
         struct Outputs { double low, high; };
@@ -59,7 +59,7 @@ namespace tevr
 
             // The second sections of both filters side by side, low in lane 0 and high in lane 1:
             // each lane does exactly the scalar arithmetic.
-            const Pair input { yL, yH };
+            const DoublePair input { yL, yH };
             const auto yH2 = (input - (R2 + g) * s3 - s4) * h;
 
             const auto yB2 = g * yH2 + s3;
@@ -76,19 +76,7 @@ namespace tevr
         double cutoffFrequency = 0.0, designedRate = 0.0;
 
     private:
-        using Pair = double __attribute__ ((vector_size (16)));
-        using PairBits = std::int64_t __attribute__ ((vector_size (16)));
-
-        // tevr::snapToZero on both lanes.
-        static Pair snapPairToZero (Pair value) noexcept
-        {
-            const auto bits = (PairBits) value;
-            const auto magnitude = (Pair) (bits & 0x7fffffffffffffffll);
-            const PairBits keep = magnitude > (double) 1.0e-8f;
-            return (Pair) (bits & keep);
-        }
-
         // Second-section states, low filter in lane 0, high filter in lane 1.
-        Pair s3 {}, s4 {};
+        DoublePair s3 {}, s4 {};
     };
 }

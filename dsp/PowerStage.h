@@ -8,6 +8,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "DesignFrequency.h"
+#include "DoublePair.h"
 #include "IirSections.h"
 #include "ParameterSmoothing.h"
 
@@ -34,8 +35,7 @@ struct PowerStage
     /** Sizes the scratch space for blocks of up to maxSamples working samples (allocates). */
     void allocate (size_t maxSamples)
     {
-        halvesA.assign (maxSamples, 0.0);
-        halvesB.assign (maxSamples, 0.0);
+        halves.assign (maxSamples, tevr::DoublePair {});
     }
 
     /** The same arithmetic as process, per sample, in two passes over the block: the
@@ -47,15 +47,14 @@ struct PowerStage
     void processBlock (Input&& input, float* output, size_t numSamples, const std::atomic<float>& rawMaster) noexcept
     {
         // Smoothed value and gain as locals, so the stores to the halves cannot touch them.
-        auto* a = halvesA.data();
-        auto* b = halvesB.data();
+        auto* ab = halves.data();
         tevr::SettlingSmoother smoothed { masterSmoothed };
         auto gainFor = gmFor, gain = gm;
 
         for (size_t i = 0; i < numSamples; ++i)
         {
             smoothed.step (rawMaster.load());
-            clipHalves (smoothed.value, gainFor, gain, input (i), a[i], b[i]);
+            ab[i] = clipHalves (smoothed.value, gainFor, gain, input (i));
         }
 
         masterSmoothed = smoothed.value;
@@ -66,17 +65,15 @@ struct PowerStage
         auto dcBlock = powerDcBlock;
 
         for (size_t i = 0; i < numSamples; ++i)
-            output[i] = finish (dcBlock, a[i], b[i]);
+            output[i] = finish (dcBlock, ab[i]);
 
         powerDcBlock = dcBlock;
     }
 
     float process (double e, float rawMaster) noexcept
     {
-        double halfA, halfB;
         tevr::smoothTowards (masterSmoothed, rawMaster);
-        clipHalves (masterSmoothed, gmFor, gm, e, halfA, halfB);
-        return finish (powerDcBlock, halfA, halfB);
+        return finish (powerDcBlock, clipHalves (masterSmoothed, gmFor, gm, e));
     }
 
     tevr::BiquadSection powerDcBlock;
@@ -84,8 +81,9 @@ struct PowerStage
 
 private:
     // Takes the value smoothed for this sample; gm depends on it alone, so it is recomputed
-    // only when that moves.
-    static void clipHalves (float smoothed, float& gmFor, float& gm, double e, double& halfA, double& halfB) noexcept
+    // only when that moves. Returns { A, B }: both halves side by side, each lane with its own
+    // knee, so the two halves share one pair of divisions.
+    static tevr::DoublePair clipHalves (float smoothed, float& gmFor, float& gm, double e) noexcept
     {
         if (smoothed != gmFor)
         {
@@ -95,30 +93,24 @@ private:
 
         const auto p = e * (double) gm;
         const auto a = p * 1.7;
+        const tevr::DoublePair pair { a, a };
 
-        if (p > 0.0)
-        {
-            halfA = a / (a / 1.01 + 1);
-            halfB = a / (a / 23.6 + 1);
-        }
-        else
-        {
-            halfA = a / (a / -23.6 + 1);
-            halfB = a / (a / -1.01 + 1);
-        }
+        // Half A clips positive values hard and negative ones softly, half B the other way round.
+        const auto knees = p > 0.0 ? tevr::DoublePair { 1.01, 23.6 } : tevr::DoublePair { -23.6, -1.01 };
+        return pair / (pair / knees + 1);
     }
 
-    static float finish (tevr::BiquadSection& dcBlock, double halfA, double halfB) noexcept
+    static float finish (tevr::BiquadSection& dcBlock, tevr::DoublePair halves) noexcept
     {
         // One filter, run on both halves in turn: its state carries from A into B.
-        const auto zA = 4 * dcBlock.processSample (halfA);
-        const auto zB = 4 * dcBlock.processSample (halfB);
+        const auto zA = 4 * dcBlock.processSample (halves[0]);
+        const auto zB = 4 * dcBlock.processSample (halves[1]);
         dcBlock.snapToZero();
 
         return (float) ((zA / (1 + std::abs (zA) / 1.01) + zB / (1 + std::abs (zB) / 1.01)) * 0.1767);
     }
 
-    std::vector<double> halvesA, halvesB;
+    std::vector<tevr::DoublePair> halves;
     float gmFor = std::numeric_limits<float>::quiet_NaN();
     float gm = 0.0f;
 };
