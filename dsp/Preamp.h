@@ -53,30 +53,6 @@ struct Preamp
         crossover.setCutoffFrequency (tevr::designFrequency (crossoverFrequencyForMode (mode), rate), rate);
     }
 
-    double process (float u, float rawGain) noexcept
-    {
-        tevr::smoothTowards (gainSmoothed, rawGain);
-
-        if (gainSmoothed != normalisedFor)
-            updateNormalisers (gainSmoothed);
-
-        const auto w = (double) (gainSmoothed * 8.0f) * (double) u;
-
-        const auto bands = crossover.processSample (w);
-        const auto low = lowBandHighPass.processSample (bands.low);
-
-        const auto shapedHigh = shape (bands.high);
-        const auto shapedLow = shape (low);
-        const auto y = preampLowShelf.processSample (preampDcBlock.processSample (shapedHigh + shapedLow));
-
-        crossover.snapToZero();
-        lowBandHighPass.snapToZero();
-        preampDcBlock.snapToZero();
-        preampLowShelf.snapToZero();
-
-        return y;
-    }
-
     /** Sizes the scratch space for blocks of up to maxSamples working samples (allocates). */
     void allocate (size_t maxSamples)
     {
@@ -88,7 +64,7 @@ struct Preamp
     /** The filters after the band sum, as a working copy a block loop keeps in registers. */
     struct SumFilters
     {
-        /** y of process, rounded to single precision. */
+        /** The preamp's output y for one band sum, rounded to single precision. */
         float process (double sum) noexcept
         {
             const auto y = lowShelf.processSample (dcBlock.processSample (sum));
@@ -103,7 +79,7 @@ struct Preamp
     SumFilters getSumFilters() const noexcept                  { return { preampDcBlock, preampLowShelf }; }
     void setSumFilters (const SumFilters& filters) noexcept    { preampDcBlock = filters.dcBlock; preampLowShelf = filters.lowShelf; }
 
-    /** The same arithmetic as process up to the band sum, per sample, run pass by pass over the
+    /** The preamp up to the band sum, per sample, run pass by pass over the
         block so that the independent arctangents of neighbouring samples overlap instead of
         waiting for each other. Returns the sums; SumFilters finishes each sample.
     */

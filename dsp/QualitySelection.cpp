@@ -4,17 +4,19 @@ void TEVRAudioProcessor::configureOversamplers()
 {
     // Both quality settings: two 2x half-band stages with the same transition widths and
     // stop-band attenuation; only the filter structure differs.
-    const auto addStages = [] (juce::dsp::Oversampling<float>& oversampler,
-                               juce::dsp::Oversampling<float>::FilterType type)
+    constexpr auto widthUp = 0.02f, stopbandUp = -90.0f, widthDown = 0.05f, stopbandDown = -90.0f;
+
+    const auto addStages = [&] (juce::dsp::Oversampling<float>& oversampler,
+                                juce::dsp::Oversampling<float>::FilterType type)
     {
         oversampler.clearOversamplingStages();
 
         for (int stage = 0; stage < 2; ++stage)
-            oversampler.addOversamplingStage (type, 0.02f, -90.0f, 0.05f, -90.0f);
+            oversampler.addOversamplingStage (type, widthUp, stopbandUp, widthDown, stopbandDown);
     };
 
     addStages (oversamplers[1], juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR);
-    hqOversampler.design (0.02f, -90.0f, 0.05f, -90.0f);
+    hqOversampler.design (widthUp, stopbandUp, widthDown, stopbandDown);
     addStages (oversamplers[2], juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple);
 }
 
