@@ -11,10 +11,10 @@ namespace BenchSetup
 
         // The X stage at half its range: an even mix with the dry signal.
         constexpr float xStageNormalised = 0.5f;
-    }
+    } // namespace
 
-    std::unique_ptr<TEVRAudioProcessor> makeProcessor (double sampleRate, int blockSize,
-                                                        int oversamplingIndex, Settings settings)
+    std::unique_ptr<TEVRAudioProcessor> makeProcessor (double sampleRate, int blockSize, int oversamplingIndex,
+                                                       Settings settings)
     {
         auto processor = std::make_unique<TEVRAudioProcessor>();
 
@@ -38,7 +38,7 @@ namespace BenchSetup
     std::vector<float> makeGuitarLikeSignal (double sampleRate, double seconds)
     {
         // Open-string roots, one pluck every half second, eight partials each.
-        constexpr double notes[] = { 82.41, 110.0, 146.83, 196.0, 246.94, 329.63 };
+        constexpr double notes[] = {82.41, 110.0, 146.83, 196.0, 246.94, 329.63};
         constexpr double noteLength = 0.5;
 
         std::vector<float> signal ((size_t) (sampleRate * seconds));
@@ -53,8 +53,8 @@ namespace BenchSetup
             double value = 0.0;
 
             for (int partial = 1; partial <= 8; ++partial)
-                value += std::sin (juce::MathConstants<double>::twoPi * frequency * partial * sinceOnset)
-                         * std::exp (-sinceOnset * (3.0 + 2.0 * partial)) / partial;
+                value += std::sin (juce::MathConstants<double>::twoPi * frequency * partial * sinceOnset) *
+                         std::exp (-sinceOnset * (3.0 + 2.0 * partial)) / partial;
 
             signal[i] = (float) (0.25 * value);
         }
@@ -63,7 +63,8 @@ namespace BenchSetup
     }
 
     BlockFeeder::BlockFeeder (std::vector<float> sourceToLoop, int blockSize)
-        : source (std::move (sourceToLoop)), buffer (1, blockSize)
+        : source (std::move (sourceToLoop))
+        , buffer (1, blockSize)
     {
         // Whole blocks only, so that feeding a block is one copy.
         source.resize (juce::jmax ((size_t) blockSize, source.size() / (size_t) blockSize * (size_t) blockSize));
@@ -89,4 +90,4 @@ namespace BenchSetup
         processor.processBlock (buffer, midi);
         ++blockCount;
     }
-}
+} // namespace BenchSetup

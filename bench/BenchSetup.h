@@ -9,16 +9,16 @@ namespace BenchSetup
 {
     enum class Settings
     {
-        defaults,   // every parameter at its default: the X stage off
-        xStageOn,   // defaults with the X stage engaged
-        automated   // every parameter but the quality switches moved before every block
+        defaults, // every parameter at its default: the X stage off
+        xStageOn, // defaults with the X stage engaged
+        automated // every parameter but the quality switches moved before every block
     };
 
     // The framework must be up (a juce::ScopedJuceInitialiser_GUI alive) before the first call.
     // Mono, prepared for the host rate and block size, at oversampling index 0, 1 or 2 (2 renders
     // offline with render HQ on, as a host's offline render does).
-    std::unique_ptr<TEVRAudioProcessor> makeProcessor (double sampleRate, int blockSize,
-                                                        int oversamplingIndex, Settings settings);
+    std::unique_ptr<TEVRAudioProcessor> makeProcessor (double sampleRate, int blockSize, int oversamplingIndex,
+                                                       Settings settings);
 
     // A deterministic stand-in for a played guitar: plucked notes with decaying partials.
     std::vector<float> makeGuitarLikeSignal (double sampleRate, double seconds);
@@ -41,4 +41,4 @@ namespace BenchSetup
         juce::AudioBuffer<float> buffer;
         juce::MidiBuffer midi;
     };
-}
+} // namespace BenchSetup

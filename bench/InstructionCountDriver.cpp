@@ -18,8 +18,7 @@ int main (int argc, char* argv[])
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
     const auto index = std::atoi (argv[1]);
-    const auto settings = std::atoi (argv[2]) != 0 ? BenchSetup::Settings::xStageOn
-                                                   : BenchSetup::Settings::defaults;
+    const auto settings = std::atoi (argv[2]) != 0 ? BenchSetup::Settings::xStageOn : BenchSetup::Settings::defaults;
     const auto blocks = std::atoi (argv[3]);
 
     if (index < 0 || index > 2 || blocks < 0)
@@ -30,7 +29,7 @@ int main (int argc, char* argv[])
 
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     auto processor = BenchSetup::makeProcessor (sampleRate, blockSize, index, settings);
-    BenchSetup::BlockFeeder feeder { BenchSetup::makeGuitarLikeSignal (sampleRate, 4.0), blockSize };
+    BenchSetup::BlockFeeder feeder{BenchSetup::makeGuitarLikeSignal (sampleRate, 4.0), blockSize};
 
     for (int block = 0; block < blocks; ++block)
         feeder.processNextBlock (*processor, settings);

@@ -12,7 +12,7 @@ namespace
         const auto index = (int) state.range (2);
 
         auto processor = BenchSetup::makeProcessor (sampleRate, blockSize, index, settings);
-        BenchSetup::BlockFeeder feeder { BenchSetup::makeGuitarLikeSignal (sampleRate, 4.0), blockSize };
+        BenchSetup::BlockFeeder feeder{BenchSetup::makeGuitarLikeSignal (sampleRate, 4.0), blockSize};
 
         // Past the fade-in after construction, into the steady state a session runs in.
         for (int block = 0; block < (int) (sampleRate / blockSize); ++block)
@@ -21,16 +21,15 @@ namespace
         for (auto _ : state)
             feeder.processNextBlock (*processor, settings);
 
-        state.counters["x_realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
-                                                           benchmark::Counter::kIsRate);
+        state.counters["x_realtime"] =
+            benchmark::Counter ((double) state.iterations() * blockSize / sampleRate, benchmark::Counter::kIsRate);
     }
 
     void applyCases (benchmark::internal::Benchmark* bench)
     {
-        bench->ArgNames ({ "rate", "block", "index" })
-             ->ArgsProduct ({ { 44100, 48000, 96000 }, { 64, 256, 512 }, { 0, 1, 2 } });
+        bench->ArgNames ({"rate", "block", "index"})->ArgsProduct ({{44100, 48000, 96000}, {64, 256, 512}, {0, 1, 2}});
     }
-}
+} // namespace
 
 BENCHMARK_CAPTURE (processAtRealtime, defaults, BenchSetup::Settings::defaults)->Apply (applyCases);
 BENCHMARK_CAPTURE (processAtRealtime, xStageOn, BenchSetup::Settings::xStageOn)->Apply (applyCases);

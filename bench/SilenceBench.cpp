@@ -22,13 +22,13 @@ namespace
 
         auto playing = BenchSetup::makeProcessor (sampleRate, blockSize, index, settings);
         auto silent = BenchSetup::makeProcessor (sampleRate, blockSize, index, settings);
-        BenchSetup::BlockFeeder playingFeeder { guitar, blockSize };
-        BenchSetup::BlockFeeder silentFeeder { std::vector<float> (guitar.size(), 0.0f), blockSize };
+        BenchSetup::BlockFeeder playingFeeder{guitar, blockSize};
+        BenchSetup::BlockFeeder silentFeeder{std::vector<float> (guitar.size(), 0.0f), blockSize};
 
         // The silent instance has played before and rings out: its filter states decay towards
         // the smallest numbers, where a slow path would show.
         {
-            BenchSetup::BlockFeeder primer { guitar, blockSize };
+            BenchSetup::BlockFeeder primer{guitar, blockSize};
 
             for (int block = 0; block < blocksPerRun; ++block)
                 primer.processNextBlock (*silent, settings);
@@ -59,7 +59,6 @@ namespace
         state.counters["signal_x_realtime"] = blocksPerRun * blockSize / sampleRate / fastestSignal;
         state.counters["silence_x_realtime"] = blocksPerRun * blockSize / sampleRate / fastestSilence;
     }
-}
+} // namespace
 
-BENCHMARK (silenceAgainstSignal)->ArgName ("index")->DenseRange (0, 2)->Iterations (1)
-                                ->Unit (benchmark::kMillisecond);
+BENCHMARK (silenceAgainstSignal)->ArgName ("index")->DenseRange (0, 2)->Iterations (1)->Unit (benchmark::kMillisecond);

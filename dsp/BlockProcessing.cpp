@@ -75,7 +75,8 @@ void TEVRAudioProcessor::applyPendingUpdates()
 
 void TEVRAudioProcessor::reportLatency()
 {
-    setLatencySamples ((int) oversamplers[(size_t) oversamplingIndex.load (std::memory_order_relaxed)].getLatencyInSamples());
+    setLatencySamples (
+        (int) oversamplers[(size_t) oversamplingIndex.load (std::memory_order_relaxed)].getLatencyInSamples());
 }
 
 void TEVRAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -155,7 +156,8 @@ void TEVRAudioProcessor::runChain (float* samples, size_t numSamples)
     auto tone = toneStack;
     const auto& rawBright = *brightValue;
 
-    powerStage.processBlock ([&] (size_t i) { return tone.process (post.process (preampOut.process (sums[i])), rawBright.load()); },
+    powerStage.processBlock ([&] (size_t i)
+                             { return tone.process (post.process (preampOut.process (sums[i])), rawBright.load()); },
                              samples, numSamples, *masterValue);
 
     preamp.setSumFilters (preampOut);

@@ -2,8 +2,8 @@
 
 juce::dsp::ProcessSpec TEVRAudioProcessor::workingSpec() const
 {
-    return { workingSampleRate.load (std::memory_order_relaxed), (juce::uint32) hostBlockSize,
-             (juce::uint32) getTotalNumInputChannels() };
+    return {workingSampleRate.load (std::memory_order_relaxed), (juce::uint32) hostBlockSize,
+            (juce::uint32) getTotalNumInputChannels()};
 }
 
 void TEVRAudioProcessor::prepareChain (const juce::dsp::ProcessSpec& spec)

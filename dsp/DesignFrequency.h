@@ -13,4 +13,4 @@ namespace tevr
 
         return frequency;
     }
-}
+} // namespace tevr

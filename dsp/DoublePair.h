@@ -21,4 +21,4 @@ namespace tevr
         const DoublePairBits keep = absolute (value) > (double) 1.0e-8f;
         return (DoublePair) ((DoublePairBits) value & keep);
     }
-}
+} // namespace tevr

@@ -24,8 +24,8 @@ namespace tevr
             a1 = c[3] * a0Inv;
         }
 
-        void reset() noexcept           { s1 = 0.0; }
-        void snapToZero() noexcept      { tevr::snapToZero (s1); }
+        void reset() noexcept { s1 = 0.0; }
+        void snapToZero() noexcept { tevr::snapToZero (s1); }
 
         double processSample (double x) noexcept
         {
@@ -55,8 +55,16 @@ namespace tevr
             passesUnchanged = b0 == 1.0 && b1 == a1 && b2 == a2;
         }
 
-        void reset() noexcept           { s1 = 0.0; s2 = 0.0; }
-        void snapToZero() noexcept      { tevr::snapToZero (s1); tevr::snapToZero (s2); }
+        void reset() noexcept
+        {
+            s1 = 0.0;
+            s2 = 0.0;
+        }
+        void snapToZero() noexcept
+        {
+            tevr::snapToZero (s1);
+            tevr::snapToZero (s2);
+        }
 
         double processSample (double x) noexcept
         {
@@ -81,10 +89,7 @@ namespace tevr
         /** A flat design with both state values +0: processSampleSkippingFlat then returns
             every input for which passesFlatUnchanged holds as it is, and stays flat and clear.
         */
-        bool isFlatAndClear() const noexcept
-        {
-            return passesUnchanged && (bitsOf (s1) | bitsOf (s2)) == 0;
-        }
+        bool isFlatAndClear() const noexcept { return passesUnchanged && (bitsOf (s1) | bitsOf (s2)) == 0; }
 
         /** Finite and not -0: the inputs a flat, clear section returns unchanged. */
         static bool passesFlatUnchanged (double x) noexcept
@@ -108,4 +113,4 @@ namespace tevr
             return bits;
         }
     };
-}
+} // namespace tevr

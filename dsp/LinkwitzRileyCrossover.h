@@ -34,7 +34,7 @@ namespace tevr
         void reset() noexcept
         {
             s1 = s2 = 0.0;
-            s3 = s4 = DoublePair {};
+            s3 = s4 = DoublePair{};
         }
 
         void snapToZero() noexcept
@@ -45,7 +45,10 @@ namespace tevr
             s4 = tevr::snapToZero (s4);
         }
 
-        struct Outputs { double low, high; };
+        struct Outputs
+        {
+            double low, high;
+        };
 
         Outputs processSample (double x) noexcept
         {
@@ -59,7 +62,7 @@ namespace tevr
 
             // The second sections of both filters side by side, low in lane 0 and high in lane 1:
             // each lane does exactly the scalar arithmetic.
-            const DoublePair input { yL, yH };
+            const DoublePair input{yL, yH};
             const auto yH2 = (input - (R2 + g) * s3 - s4) * h;
 
             const auto yB2 = g * yH2 + s3;
@@ -68,7 +71,7 @@ namespace tevr
             const auto yL2 = g * yB2 + s4;
             s4 = g * yB2 + yL2;
 
-            return { yL2[0], yH2[1] };
+            return {yL2[0], yH2[1]};
         }
 
         double g = 0.0, R2 = 0.0, h = 0.0;
@@ -77,6 +80,6 @@ namespace tevr
 
     private:
         // Second-section states, low filter in lane 0, high filter in lane 1.
-        DoublePair s3 {}, s4 {};
+        DoublePair s3{}, s4{};
     };
-}
+} // namespace tevr

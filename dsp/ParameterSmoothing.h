@@ -24,7 +24,10 @@ namespace tevr
     */
     struct SettlingSmoother
     {
-        explicit SettlingSmoother (float initial) noexcept : value (initial) {}
+        explicit SettlingSmoother (float initial) noexcept
+            : value (initial)
+        {
+        }
 
         void step (float target) noexcept
         {
@@ -51,4 +54,4 @@ namespace tevr
 
         std::uint64_t settledFor = noTarget;
     };
-}
+} // namespace tevr

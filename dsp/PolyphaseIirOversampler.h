@@ -23,10 +23,7 @@ namespace tevr
         }
 
         /** Sizes the output of the upward pass for blocks of up to maxInputSamples (allocates). */
-        void allocate (size_t maxInputSamples)
-        {
-            buffer.assign (maxInputSamples * 2, 0.0f);
-        }
+        void allocate (size_t maxInputSamples) { buffer.assign (maxInputSamples * 2, 0.0f); }
 
         void reset() noexcept
         {
@@ -65,7 +62,8 @@ namespace tevr
         {
             void design (float transitionWidth, float stopband)
             {
-                const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopband);
+                const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (
+                    transitionWidth, stopband);
                 numDirect = 0;
                 numDelayed = 0;
 
@@ -74,13 +72,14 @@ namespace tevr
 
                 // The first delayed section is the pure delay of the polyphase pair.
                 for (int i = 1; i < structure.delayedPath.size() && numDirect + numDelayed < maxSections; ++i)
-                    alpha[(size_t) (numDirect + numDelayed++)] = structure.delayedPath.getObjectPointer (i)->coefficients[0];
+                    alpha[(size_t) (numDirect + numDelayed++)] =
+                        structure.delayedPath.getObjectPointer (i)->coefficients[0];
 
                 jassert (structure.directPath.size() + structure.delayedPath.size() - 1 <= maxSections);
                 state.fill (0.0f);
             }
 
-            std::array<float, maxSections> alpha {}, state {};
+            std::array<float, maxSections> alpha{}, state{};
             int numDirect = 0, numDelayed = 0;
         };
 
@@ -100,8 +99,7 @@ namespace tevr
         /** Both paths of one direction as small local arrays: with the counts known at compile
             time the compiler keeps them in registers.
         */
-        template <int Direct, int Delayed>
-        struct FixedPaths
+        template<int Direct, int Delayed> struct FixedPaths
         {
             explicit FixedPaths (const Direction& d) noexcept
             {
@@ -127,8 +125,11 @@ namespace tevr
                     d.state[(size_t) (Direct + i)] = delayedState[(size_t) i];
             }
 
-            float direct (float x) noexcept   { return allpassChain (x, directAlpha.data(), directState.data(), Direct); }
-            float delayed (float x) noexcept  { return allpassChain (x, delayedAlpha.data(), delayedState.data(), Delayed); }
+            float direct (float x) noexcept { return allpassChain (x, directAlpha.data(), directState.data(), Direct); }
+            float delayed (float x) noexcept
+            {
+                return allpassChain (x, delayedAlpha.data(), delayedState.data(), Delayed);
+            }
 
             std::array<float, (size_t) Direct> directAlpha, directState;
             std::array<float, (size_t) Delayed> delayedAlpha, delayedState;
@@ -137,11 +138,21 @@ namespace tevr
         /** Both paths in place, for any designed counts. */
         struct DesignedPaths
         {
-            explicit DesignedPaths (Direction& d) noexcept : dir (d) {}
+            explicit DesignedPaths (Direction& d) noexcept
+                : dir (d)
+            {
+            }
             void storeTo (Direction&) const noexcept {}
 
-            float direct (float x) noexcept   { return allpassChain (x, dir.alpha.data(), dir.state.data(), dir.numDirect); }
-            float delayed (float x) noexcept  { return allpassChain (x, dir.alpha.data() + dir.numDirect, dir.state.data() + dir.numDirect, dir.numDelayed); }
+            float direct (float x) noexcept
+            {
+                return allpassChain (x, dir.alpha.data(), dir.state.data(), dir.numDirect);
+            }
+            float delayed (float x) noexcept
+            {
+                return allpassChain (x, dir.alpha.data() + dir.numDirect, dir.state.data() + dir.numDirect,
+                                     dir.numDelayed);
+            }
 
             Direction& dir;
         };
@@ -152,10 +163,9 @@ namespace tevr
                 juce::dsp::util::snapToZero (d.state[(size_t) i]);
         }
 
-        template <typename Paths>
-        void processUpWith (const float* input, size_t numSamples) noexcept
+        template<typename Paths> void processUpWith (const float* input, size_t numSamples) noexcept
         {
-            Paths paths { up };
+            Paths paths{up};
             auto* out = buffer.data();
 
             for (size_t i = 0; i < numSamples; ++i)
@@ -168,10 +178,9 @@ namespace tevr
             snapStates (up);
         }
 
-        template <typename Paths>
-        void processDownWith (float* output, size_t numSamples) noexcept
+        template<typename Paths> void processDownWith (float* output, size_t numSamples) noexcept
         {
-            Paths paths { down };
+            Paths paths{down};
             const auto* in = buffer.data();
             auto delay = delayDown;
 
@@ -233,4 +242,4 @@ namespace tevr
     private:
         std::array<PolyphaseHalfBandStage, 2> stages;
     };
-}
+} // namespace tevr

@@ -27,28 +27,22 @@ struct PowerStage
         reset();
     }
 
-    void reset() noexcept
-    {
-        powerDcBlock.reset();
-    }
+    void reset() noexcept { powerDcBlock.reset(); }
 
     /** Sizes the scratch space for blocks of up to maxSamples working samples (allocates). */
-    void allocate (size_t maxSamples)
-    {
-        halves.assign (maxSamples, tevr::DoublePair {});
-    }
+    void allocate (size_t maxSamples) { halves.assign (maxSamples, tevr::DoublePair{}); }
 
     /** The same arithmetic as process, per sample, in two passes over the block: the
         clippers' divisions of neighbouring samples overlap, and only the shared high-pass
         runs sample after sample. input (i) gives the stage's input for sample i, so the stages
         ahead of this one can run inside the first pass; the stage's output lands in output.
     */
-    template <typename Input>
+    template<typename Input>
     void processBlock (Input&& input, float* output, size_t numSamples, const std::atomic<float>& rawMaster) noexcept
     {
         // Smoothed value and gain as locals, so the stores to the halves cannot touch them.
         auto* ab = halves.data();
-        tevr::SettlingSmoother smoothed { masterSmoothed };
+        tevr::SettlingSmoother smoothed{masterSmoothed};
         auto gainFor = gmFor, gain = gm;
 
         for (size_t i = 0; i < numSamples; ++i)
@@ -93,10 +87,10 @@ private:
 
         const auto p = e * (double) gm;
         const auto a = p * 1.7;
-        const tevr::DoublePair pair { a, a };
+        const tevr::DoublePair pair{a, a};
 
         // Half A clips positive values hard and negative ones softly, half B the other way round.
-        const auto knees = p > 0.0 ? tevr::DoublePair { 1.01, 23.6 } : tevr::DoublePair { -23.6, -1.01 };
+        const auto knees = p > 0.0 ? tevr::DoublePair{1.01, 23.6} : tevr::DoublePair{-23.6, -1.01};
         return pair / (pair / knees + 1);
     }
 

@@ -76,8 +76,12 @@ struct Preamp
         tevr::BiquadSection dcBlock, lowShelf;
     };
 
-    SumFilters getSumFilters() const noexcept                  { return { preampDcBlock, preampLowShelf }; }
-    void setSumFilters (const SumFilters& filters) noexcept    { preampDcBlock = filters.dcBlock; preampLowShelf = filters.lowShelf; }
+    SumFilters getSumFilters() const noexcept { return {preampDcBlock, preampLowShelf}; }
+    void setSumFilters (const SumFilters& filters) noexcept
+    {
+        preampDcBlock = filters.dcBlock;
+        preampLowShelf = filters.lowShelf;
+    }
 
     /** The preamp up to the band sum, per sample, run pass by pass over the
         block so that the independent arctangents of neighbouring samples overlap instead of
@@ -90,7 +94,7 @@ struct Preamp
         auto* gains = smoothedGains.data();
         auto* lows = lowBand.data();
         auto* highs = highBand.data();
-        tevr::SettlingSmoother smoothed { gainSmoothed };
+        tevr::SettlingSmoother smoothed{gainSmoothed};
         auto xo = crossover;
         auto lowHighPass = lowBandHighPass;
 

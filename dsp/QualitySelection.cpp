@@ -6,8 +6,8 @@ void TEVRAudioProcessor::configureOversamplers()
     // stop-band attenuation; only the filter structure differs.
     constexpr auto widthUp = 0.02f, stopbandUp = -90.0f, widthDown = 0.05f, stopbandDown = -90.0f;
 
-    const auto addStages = [&] (juce::dsp::Oversampling<float>& oversampler,
-                                juce::dsp::Oversampling<float>::FilterType type)
+    const auto addStages =
+        [&] (juce::dsp::Oversampling<float>& oversampler, juce::dsp::Oversampling<float>::FilterType type)
     {
         oversampler.clearOversamplingStages();
 

@@ -14,4 +14,4 @@ namespace tevr
         // ! (value < -1.0e-8f || value > 1.0e-8f).
         value = std::abs (value) > (double) 1.0e-8f ? value : 0.0;
     }
-}
+} // namespace tevr

@@ -23,16 +23,13 @@ struct ToneGains
         const auto p = presence / 10.0f;
 
         if (legacy)
-            return { b * 1.466f + 0.2f, m * 1.9f + 0.3f, t * 2.8f + 0.2f, p * 2.1f + 0.4f };
+            return {b * 1.466f + 0.2f, m * 1.9f + 0.3f, t * 2.8f + 0.2f, p * 2.1f + 0.4f};
 
-        return { fromDecibels (b * 24.0f - 12.0f), fromDecibels (m * 14.0f - 7.0f),
-                 fromDecibels (t * 28.0f - 14.0f), fromDecibels (p * 16.0f - 8.0f) };
+        return {fromDecibels (b * 24.0f - 12.0f), fromDecibels (m * 14.0f - 7.0f), fromDecibels (t * 28.0f - 14.0f),
+                fromDecibels (p * 16.0f - 8.0f)};
     }
 
-    static float fromDecibels (float level) noexcept
-    {
-        return (float) std::pow (10.0, (double) (level / 20.0f));
-    }
+    static float fromDecibels (float level) noexcept { return (float) std::pow (10.0, (double) (level / 20.0f)); }
 };
 
 /** The four-band tone stack and the bright shelf that may follow it. Plain values, so a block
@@ -46,10 +43,13 @@ struct ToneStack
         using Design = juce::dsp::IIR::ArrayCoefficients<double>;
         const auto f = [workingRate] (double hz) { return tevr::designFrequency (hz, workingRate); };
 
-        bassFilter.setCoefficients (Design::makeLowShelf (workingRate, f (150.0), (double) 0.606f, (double) gains.bass));
+        bassFilter.setCoefficients (
+            Design::makeLowShelf (workingRate, f (150.0), (double) 0.606f, (double) gains.bass));
         midFilter.setCoefficients (Design::makePeakFilter (workingRate, f (600.0), 0.5, (double) gains.mid));
-        trebleFilter.setCoefficients (Design::makeHighShelf (workingRate, f (1500.0), (double) 0.3f, (double) gains.treble));
-        presenceFilter.setCoefficients (Design::makePeakFilter (workingRate, f (4000.0), (double) 0.6f, (double) gains.presence));
+        trebleFilter.setCoefficients (
+            Design::makeHighShelf (workingRate, f (1500.0), (double) 0.3f, (double) gains.treble));
+        presenceFilter.setCoefficients (
+            Design::makePeakFilter (workingRate, f (4000.0), (double) 0.6f, (double) gains.presence));
         skipAll = allFlatAndClear();
     }
 
@@ -57,7 +57,8 @@ struct ToneStack
     void prepareBright (double workingRate) noexcept
     {
         using Design = juce::dsp::IIR::ArrayCoefficients<double>;
-        brightFilter.setCoefficients (Design::makeHighShelf (workingRate, tevr::designFrequency (2500.0, workingRate), 0.707, 2.0));
+        brightFilter.setCoefficients (
+            Design::makeHighShelf (workingRate, tevr::designFrequency (2500.0, workingRate), 0.707, 2.0));
     }
 
     void reset() noexcept
@@ -77,7 +78,7 @@ struct ToneStack
 
         // While all four are flat and clear, a sample the first one passes unchanged passes the
         // other three unchanged too and leaves every state as it is: one test covers all four.
-        if (! (skipAll && tevr::BiquadSection::passesFlatUnchanged (e)))
+        if (!(skipAll && tevr::BiquadSection::passesFlatUnchanged (e)))
         {
             // At the default settings the four designs are flat; skipping them then is exact.
             e = bassFilter.processSampleSkippingFlat (e);
@@ -100,8 +101,8 @@ struct ToneStack
 private:
     bool allFlatAndClear() const noexcept
     {
-        return bassFilter.isFlatAndClear() && midFilter.isFlatAndClear() && trebleFilter.isFlatAndClear()
-            && presenceFilter.isFlatAndClear();
+        return bassFilter.isFlatAndClear() && midFilter.isFlatAndClear() && trebleFilter.isFlatAndClear() &&
+               presenceFilter.isFlatAndClear();
     }
 
     bool skipAll = false;

@@ -18,18 +18,12 @@ namespace tevr
             G = g / (1 + g);
         }
 
-        void reset() noexcept           { s = 0.0; }
-        void snapToZero() noexcept      { tevr::snapToZero (s); }
+        void reset() noexcept { s = 0.0; }
+        void snapToZero() noexcept { tevr::snapToZero (s); }
 
-        double processLowPass (double x) noexcept
-        {
-            return advance (x);
-        }
+        double processLowPass (double x) noexcept { return advance (x); }
 
-        double processHighPass (double x) noexcept
-        {
-            return x - advance (x);
-        }
+        double processHighPass (double x) noexcept { return x - advance (x); }
 
         double G = 0.0;
         double s = 0.0;
@@ -43,4 +37,4 @@ namespace tevr
             return y;
         }
     };
-}
+} // namespace tevr

@@ -14,9 +14,11 @@ struct VoicingFilters
     {
         using Design = juce::dsp::IIR::ArrayCoefficients<double>;
 
-        postHighPass.setCoefficients (Design::makeFirstOrderHighPass (workingRate, tevr::designFrequency (750.0, workingRate)));
+        postHighPass.setCoefficients (
+            Design::makeFirstOrderHighPass (workingRate, tevr::designFrequency (750.0, workingRate)));
         postBandPass.setCoefficients (Design::makeBandPass (workingRate, tevr::designFrequency (80.0, workingRate)));
-        postLowPass.setCoefficients (Design::makeFirstOrderLowPass (workingRate, tevr::designFrequency (10000.0, workingRate)));
+        postLowPass.setCoefficients (
+            Design::makeFirstOrderLowPass (workingRate, tevr::designFrequency (10000.0, workingRate)));
         reset();
     }
 

@@ -15,13 +15,10 @@ namespace
     };
 
     const Caption captions[] = {
-        { "TREBLE",   { 449.0f, 302.0f, 75.0f, 25.0f },  0.105f },
-        { "MASTER",   { 647.0f, 302.0f, 75.0f, 25.0f },  0.14f },
-        { "MID",      { 350.0f, 302.0f, 75.0f, 25.0f },  0.22f },
-        { "BASS",     { 252.0f, 302.0f, 75.0f, 25.0f },  0.21f },
-        { "GAIN",     { 153.0f, 302.0f, 75.0f, 25.0f },  0.21f },
-        { "X",        { 53.0f,  302.0f, 75.0f, 25.0f },  0.21f },
-        { "PRESENCE", { 538.0f, 302.0f, 91.0f, 25.0f }, -0.035f },
+        {"TREBLE", {449.0f, 302.0f, 75.0f, 25.0f}, 0.105f},    {"MASTER", {647.0f, 302.0f, 75.0f, 25.0f}, 0.14f},
+        {"MID", {350.0f, 302.0f, 75.0f, 25.0f}, 0.22f},        {"BASS", {252.0f, 302.0f, 75.0f, 25.0f}, 0.21f},
+        {"GAIN", {153.0f, 302.0f, 75.0f, 25.0f}, 0.21f},       {"X", {53.0f, 302.0f, 75.0f, 25.0f}, 0.21f},
+        {"PRESENCE", {538.0f, 302.0f, 91.0f, 25.0f}, -0.035f},
     };
 
     void drawPanelBox (juce::Graphics& g, juce::Rectangle<float> box)
@@ -31,7 +28,7 @@ namespace
         g.setColour (boxOutline);
         g.drawRoundedRectangle (box, 20.5f, 3.0f);
     }
-}
+} // namespace
 
 Background::Background()
 {
@@ -60,8 +57,8 @@ void Background::paint (juce::Graphics& g)
     }
 
     g.setFont (PanelFonts::menlo (18.9f, juce::Font::bold, 0.105f));
-    g.drawText ("OMBRIVEL [audio]", juce::Rectangle<float> (70.0f, 3.0f, 194.0f, 45.0f),
-                juce::Justification::centred, true);
+    g.drawText ("OMBRIVEL [audio]", juce::Rectangle<float> (70.0f, 3.0f, 194.0f, 45.0f), juce::Justification::centred,
+                true);
 
     g.setColour (juce::Colours::black);
 
@@ -75,10 +72,8 @@ void Background::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
 
     if (wordmarkImage.isValid())
-        g.drawImage (wordmarkImage, halfWidth - 352, 60, 704, 372,
-                     0, 0, wordmarkImage.getWidth(), wordmarkImage.getHeight());
+        g.drawImage (wordmarkImage, halfWidth - 352, 60, 704, 372, 0, 0, wordmarkImage.getWidth(),
+                     wordmarkImage.getHeight());
 }
 
-void Background::resized()
-{
-}
+void Background::resized() {}

@@ -1,7 +1,6 @@
 #include "CustomLookAndFeel.h"
 
-void CustomLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                              bool, bool)
+void CustomLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool)
 {
     // The button's own state decides, so a lit button looks the same with the mouse over it.
     const auto r = juce::Rectangle<int> (0, 0, button.getWidth(), button.getHeight()).toFloat();

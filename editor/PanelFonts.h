@@ -10,4 +10,4 @@ namespace PanelFonts
 
     juce::Font menlo (float height, int styleFlags, float extraKerning);
     juce::Font caption (float extraKerning);
-}
+} // namespace PanelFonts

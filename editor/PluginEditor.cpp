@@ -4,14 +4,16 @@
 
 namespace
 {
-    const juce::String modeTooltip ("Switches multiband crossover point.  Thick = 100Hz | Normal = 250Hz | Open = 400Hz");
+    const juce::String
+        modeTooltip ("Switches multiband crossover point.  Thick = 100Hz | Normal = 250Hz | Open = 400Hz");
     const juce::String hqTooltip ("Enables 4x oversampling with minimal latency");
-    const juce::String renderHQTooltip ("Enables 4x oversampling during rendering, using higher quality filters with fully linear phase");
-}
+    const juce::String renderHQTooltip (
+        "Enables 4x oversampling during rendering, using higher quality filters with fully linear phase");
+} // namespace
 
 TEVRAudioProcessorEditor::TEVRAudioProcessorEditor (TEVRAudioProcessor& p)
-    : juce::AudioProcessorEditor (p),
-      audioProcessor (p)
+    : juce::AudioProcessorEditor (p)
+    , audioProcessor (p)
 {
     tooltipWindow.setMillisecondsBeforeTipAppears (1000);
 
@@ -20,7 +22,7 @@ TEVRAudioProcessorEditor::TEVRAudioProcessorEditor (TEVRAudioProcessor& p)
     setUpKnob (gainKnob);
     setUpKnob (tsXgainKnob);
 
-    modeBox.addItemList ({ "THICK", "NORMAL", "OPEN" }, 1);
+    modeBox.addItemList ({"THICK", "NORMAL", "OPEN"}, 1);
     modeBox.setLookAndFeel (&lookAndFeel);
     modeBox.setJustificationType (juce::Justification::centred);
     modeBox.setTooltip (modeTooltip);
@@ -88,18 +90,18 @@ void TEVRAudioProcessorEditor::attachControls()
 {
     auto& state = audioProcessor.parameterState;
 
-    gainAttachment       = std::make_unique<SliderAttachment> (state, ParameterIDs::gain, gainKnob);
-    tsXgainAttachment    = std::make_unique<SliderAttachment> (state, ParameterIDs::tsXgain, tsXgainKnob);
-    modeAttachment       = std::make_unique<ComboBoxAttachment> (state, ParameterIDs::mode, modeBox);
-    bassAttachment       = std::make_unique<SliderAttachment> (state, ParameterIDs::bass, bassKnob);
-    midAttachment        = std::make_unique<SliderAttachment> (state, ParameterIDs::mid, midKnob);
-    trebleAttachment     = std::make_unique<SliderAttachment> (state, ParameterIDs::treble, trebleKnob);
-    presenceAttachment   = std::make_unique<SliderAttachment> (state, ParameterIDs::presence, presenceKnob);
-    brightAttachment     = std::make_unique<ButtonAttachment> (state, ParameterIDs::bright, brightButton);
-    masterAttachment     = std::make_unique<SliderAttachment> (state, ParameterIDs::master, masterKnob);
-    outVolAttachment     = std::make_unique<SliderAttachment> (state, ParameterIDs::outVol, outVolSlider);
-    hqAttachment         = std::make_unique<ButtonAttachment> (state, ParameterIDs::hq, hqButton);
-    renderHQAttachment   = std::make_unique<ButtonAttachment> (state, ParameterIDs::renderHQ, renderHQButton);
+    gainAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::gain, gainKnob);
+    tsXgainAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::tsXgain, tsXgainKnob);
+    modeAttachment = std::make_unique<ComboBoxAttachment> (state, ParameterIDs::mode, modeBox);
+    bassAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::bass, bassKnob);
+    midAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::mid, midKnob);
+    trebleAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::treble, trebleKnob);
+    presenceAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::presence, presenceKnob);
+    brightAttachment = std::make_unique<ButtonAttachment> (state, ParameterIDs::bright, brightButton);
+    masterAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::master, masterKnob);
+    outVolAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::outVol, outVolSlider);
+    hqAttachment = std::make_unique<ButtonAttachment> (state, ParameterIDs::hq, hqButton);
+    renderHQAttachment = std::make_unique<ButtonAttachment> (state, ParameterIDs::renderHQ, renderHQButton);
     legacyToneAttachment = std::make_unique<ButtonAttachment> (state, ParameterIDs::legacyTone, legacyToneToggle);
 }
 
@@ -133,5 +135,5 @@ void TEVRAudioProcessorEditor::resized()
     for (auto* child : children)
         child->setTransform (juce::AffineTransform::scale (scale));
 
-    audioProcessor.setEditorSize ({ getWidth(), getHeight() });
+    audioProcessor.setEditorSize ({getWidth(), getHeight()});
 }

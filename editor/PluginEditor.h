@@ -62,7 +62,7 @@ private:
     std::unique_ptr<ButtonAttachment> legacyToneAttachment;
 
     Background background;
-    juce::TooltipWindow tooltipWindow { nullptr };
+    juce::TooltipWindow tooltipWindow{nullptr};
 
     TEVRAudioProcessor& audioProcessor;
 

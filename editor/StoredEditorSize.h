@@ -15,9 +15,9 @@ namespace StoredEditorSize
 
     inline constexpr EditorSize sizeToOpenAt (EditorSize stored) noexcept
     {
-        const bool usable = stored.width >= minimumWidth && stored.width <= maximumWidth
-                         && stored.height >= minimumHeight && stored.height <= maximumHeight;
+        const bool usable = stored.width >= minimumWidth && stored.width <= maximumWidth &&
+                            stored.height >= minimumHeight && stored.height <= maximumHeight;
 
-        return usable ? stored : EditorSize {};
+        return usable ? stored : EditorSize{};
     }
-}
+} // namespace StoredEditorSize

@@ -17,6 +17,6 @@ public:
     void store (EditorSize newSize) noexcept { size.store (newSize); }
 
 private:
-    std::atomic<EditorSize> size { EditorSize {} };
+    std::atomic<EditorSize> size{EditorSize{}};
     static_assert (std::atomic<EditorSize>::is_always_lock_free);
 };

@@ -2,7 +2,7 @@
 
 namespace
 {
-    juce::ParameterID idOf (const char* id) { return { id, ParameterIDs::versionHint }; }
+    juce::ParameterID idOf (const char* id) { return {id, ParameterIDs::versionHint}; }
 
     std::unique_ptr<juce::RangedAudioParameter> makeFloat (const char* id, const char* name,
                                                            juce::NormalisableRange<float> range, float defaultValue)
@@ -14,7 +14,7 @@ namespace
     {
         return std::make_unique<juce::AudioParameterBool> (idOf (id), name, false);
     }
-}
+} // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout TEVRAudioProcessor::createParameterLayout()
 {
@@ -22,15 +22,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout TEVRAudioProcessor::createPa
     // as the single-precision value 0x3F5AD145.
     constexpr float driveSkew = 0.8547557f;
 
-    const juce::NormalisableRange<float> driveRange { 1.0f, 10.0f, 0.1f, driveSkew, false };
-    const juce::NormalisableRange<float> toneRange { 0.0f, 10.0f, 0.1f, 1.0f, false };
-    const juce::NormalisableRange<float> xGainRange { 0.0f, 10.0f, 0.01f, 1.0f, false };
-    const juce::NormalisableRange<float> outVolRange { -20.0f, 12.0f, 0.1f, 1.0f, false };
+    const juce::NormalisableRange<float> driveRange{1.0f, 10.0f, 0.1f, driveSkew, false};
+    const juce::NormalisableRange<float> toneRange{0.0f, 10.0f, 0.1f, 1.0f, false};
+    const juce::NormalisableRange<float> xGainRange{0.0f, 10.0f, 0.01f, 1.0f, false};
+    const juce::NormalisableRange<float> outVolRange{-20.0f, 12.0f, 0.1f, 1.0f, false};
 
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
     parameters.push_back (makeFloat (ParameterIDs::gain, "Gain", driveRange, 3.0f));
-    parameters.push_back (std::make_unique<juce::AudioParameterChoice> (idOf (ParameterIDs::mode), "Mode",
-                                                                        juce::StringArray { "Thick", "Normal", "Open" }, 1));
+    parameters.push_back (std::make_unique<juce::AudioParameterChoice> (
+        idOf (ParameterIDs::mode), "Mode", juce::StringArray{"Thick", "Normal", "Open"}, 1));
     parameters.push_back (makeFloat (ParameterIDs::bass, "Bass", toneRange, 5.0f));
     parameters.push_back (makeFloat (ParameterIDs::mid, "Mid", toneRange, 5.0f));
     parameters.push_back (makeFloat (ParameterIDs::treble, "Treble", toneRange, 5.0f));
@@ -43,5 +43,5 @@ juce::AudioProcessorValueTreeState::ParameterLayout TEVRAudioProcessor::createPa
     parameters.push_back (makeSwitch (ParameterIDs::renderHQ, "Render HQ"));
     parameters.push_back (makeSwitch (ParameterIDs::legacyTone, "Use Legacy Tone Controls"));
 
-    return { parameters.begin(), parameters.end() };
+    return {parameters.begin(), parameters.end()};
 }

@@ -9,8 +9,8 @@ juce::AudioProcessor::BusesProperties TEVRAudioProcessor::createBuses()
 }
 
 TEVRAudioProcessor::TEVRAudioProcessor()
-    : juce::AudioProcessor (createBuses()),
-      parameterState (*this, nullptr, "Parameters", createParameterLayout())
+    : juce::AudioProcessor (createBuses())
+    , parameterState (*this, nullptr, "Parameters", createParameterLayout())
 {
     hqValue = parameterState.getRawParameterValue (ParameterIDs::hq);
     renderHQValue = parameterState.getRawParameterValue (ParameterIDs::renderHQ);
@@ -25,8 +25,8 @@ TEVRAudioProcessor::TEVRAudioProcessor()
     outVolValue = parameterState.getRawParameterValue (ParameterIDs::outVol);
     legacyToneValue = parameterState.getRawParameterValue (ParameterIDs::legacyTone);
 
-    for (auto* id : { ParameterIDs::bass, ParameterIDs::mid, ParameterIDs::treble,
-                      ParameterIDs::presence, ParameterIDs::legacyTone })
+    for (auto* id : {ParameterIDs::bass, ParameterIDs::mid, ParameterIDs::treble, ParameterIDs::presence,
+                     ParameterIDs::legacyTone})
         parameterState.addParameterListener (id, this);
 
     configureOversamplers();
@@ -41,10 +41,7 @@ bool TEVRAudioProcessor::acceptsMidi() const { return false; }
 bool TEVRAudioProcessor::producesMidi() const { return false; }
 bool TEVRAudioProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* TEVRAudioProcessor::createEditor()
-{
-    return new TEVRAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* TEVRAudioProcessor::createEditor() { return new TEVRAudioProcessorEditor (*this); }
 
 bool TEVRAudioProcessor::hasEditor() const { return true; }
 
@@ -64,7 +61,4 @@ bool TEVRAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
     return layouts.getMainInputChannelSet() == output;
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new TEVRAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TEVRAudioProcessor(); }

@@ -8,8 +8,7 @@
 #include "../dsp/ChainStages.h"
 #include "../dsp/PolyphaseIirOversampler.h"
 
-class TEVRAudioProcessor : public juce::AudioProcessor,
-                           public juce::AudioProcessorValueTreeState::Listener
+class TEVRAudioProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     TEVRAudioProcessor();
@@ -69,9 +68,8 @@ private:
     // 0: none, 1: HQ (IIR, minimal latency), 2: render HQ (linear-phase FIR, offline only).
     // Both working channels always carry the same samples, so only the chain's channel is
     // resampled and the result copied to the other: one channel each is enough.
-    std::array<juce::dsp::Oversampling<float>, 3> oversamplers { { juce::dsp::Oversampling<float> { 1 },
-                                                                   juce::dsp::Oversampling<float> { 1 },
-                                                                   juce::dsp::Oversampling<float> { 1 } } };
+    std::array<juce::dsp::Oversampling<float>, 3> oversamplers{
+        {juce::dsp::Oversampling<float>{1}, juce::dsp::Oversampling<float>{1}, juce::dsp::Oversampling<float>{1}}};
 
     // Runs the HQ setting in place of oversamplers[1], with the same result bit for bit;
     // oversamplers[1] still gives the latency. Reset wherever the oversamplers are.
@@ -81,8 +79,8 @@ private:
 
     // Written by the audio thread (and prepare); atomic only so that the public getters may be
     // read from any thread.
-    std::atomic<int> oversamplingIndex { 0 };
-    std::atomic<double> workingSampleRate { 0.0 };
+    std::atomic<int> oversamplingIndex{0};
+    std::atomic<double> workingSampleRate{0.0};
     double hostSampleRate = 0.0;
     int hostBlockSize = 0;
 
@@ -103,8 +101,8 @@ private:
     std::atomic<float>* presenceValue = parameterState.getRawParameterValue (ParameterIDs::presence);
 
     // Requests recorded by parameterChanged on any thread, applied at the start of the next block.
-    std::atomic<bool> qualityUpdatePending { false };
-    std::atomic<bool> toneUpdatePending { false };
+    std::atomic<bool> qualityUpdatePending{false};
+    std::atomic<bool> toneUpdatePending{false};
 
     // The signal chain, in signal order; each stage owns its filters and smoothed values.
     XStage xStage;

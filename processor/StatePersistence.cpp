@@ -2,12 +2,12 @@
 
 namespace
 {
-    const juce::Identifier uiWidthAttribute { "uiWidth" };
-    const juce::Identifier uiHeightAttribute { "uiHeight" };
-    const juce::Identifier paramType { "PARAM" };
-    const juce::Identifier idProperty { "id" };
-    const juce::Identifier valueProperty { "value" };
-}
+    const juce::Identifier uiWidthAttribute{"uiWidth"};
+    const juce::Identifier uiHeightAttribute{"uiHeight"};
+    const juce::Identifier paramType{"PARAM"};
+    const juce::Identifier idProperty{"id"};
+    const juce::Identifier valueProperty{"value"};
+} // namespace
 
 void TEVRAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -33,7 +33,7 @@ void TEVRAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     size.height = xml->getIntAttribute (uiHeightAttribute, size.height);
     editorSize.store (size);
 
-    if (! xml->getTagName().equalsIgnoreCase (parameterState.state.getType().toString()))
+    if (!xml->getTagName().equalsIgnoreCase (parameterState.state.getType().toString()))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -45,7 +45,7 @@ void TEVRAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (tree.getChildWithProperty (idProperty, id).isValid())
             continue;
 
-        juce::ValueTree child { paramType };
+        juce::ValueTree child{paramType};
         child.setProperty (idProperty, id, nullptr);
         child.setProperty (valueProperty, (double) parameterState.getRawParameterValue (id)->load(), nullptr);
         tree.appendChild (child, nullptr);

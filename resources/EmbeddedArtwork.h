@@ -11,4 +11,4 @@ namespace EmbeddedArtwork
 
     inline const char* const& wordmarkPng = BinaryData::wordmark_png;
     inline constexpr int wordmarkPngSize = BinaryData::wordmark_pngSize;
-}
+} // namespace EmbeddedArtwork

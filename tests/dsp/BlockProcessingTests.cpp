@@ -15,7 +15,8 @@ namespace
         return (int) o.getLatencyInSamples();
     }
 
-    void processSeconds (ChainFixture& chain, double seconds, double rate, int block, float* peak = nullptr, bool* finite = nullptr)
+    void processSeconds (ChainFixture& chain, double seconds, double rate, int block, float* peak = nullptr,
+                         bool* finite = nullptr)
     {
         juce::AudioBuffer<float> buffer (2, block);
 
@@ -33,13 +34,18 @@ namespace
                         *finite = *finite && std::isfinite (buffer.getSample (channel, i));
         }
     }
-}
+} // namespace
 
 TEST (QualitySelection, FollowsTheSwitchesAndTheOfflineFlag)
 {
-    const struct { float renderHQ, hq; bool offline; int index; } table[] = {
-        { 1, 0, true, 2 }, { 1, 1, true, 2 }, { 1, 1, false, 1 }, { 1, 0, false, 0 },
-        { 0, 1, false, 1 }, { 0, 1, true, 1 }, { 0, 0, false, 0 }, { 0, 0, true, 0 },
+    const struct
+    {
+        float renderHQ, hq;
+        bool offline;
+        int index;
+    } table[] = {
+        {1, 0, true, 2},  {1, 1, true, 2}, {1, 1, false, 1}, {1, 0, false, 0},
+        {0, 1, false, 1}, {0, 1, true, 1}, {0, 0, false, 0}, {0, 0, true, 0},
     };
 
     for (auto row : table)
@@ -70,7 +76,7 @@ TEST (Latency, ReportedAtPrepareAndAfterTheFirstBlockOfASwitch)
     buffer.clear();
 
     chain.setRaw (ParameterIDs::hq, 1.0f);
-    EXPECT_EQ (chain.processor.getLatencySamples(), 0);   // not before the next block
+    EXPECT_EQ (chain.processor.getLatencySamples(), 0); // not before the next block
     chain.process (buffer);
     EXPECT_EQ (chain.processor.getOversamplingIndex(), 1);
     EXPECT_EQ (chain.processor.getLatencySamples(), iir);
@@ -88,11 +94,11 @@ TEST (Latency, ReportedAtPrepareAndAfterTheFirstBlockOfASwitch)
 
 TEST (Channels, BothOutputsComeFromTheLeftInputAlone)
 {
-    for (const bool hq : { false, true })
+    for (const bool hq : {false, true})
     {
         ChainFixture a, b;
 
-        for (auto* chain : { &a, &b })
+        for (auto* chain : {&a, &b})
         {
             chain->setRaw (ParameterIDs::hq, hq ? 1.0f : 0.0f);
             chain->prepare (48000.0, 256);
@@ -104,7 +110,7 @@ TEST (Channels, BothOutputsComeFromTheLeftInputAlone)
             Signals::guitarLike (x, 48000.0, block * 256);
             y.makeCopyOf (x);
             Signals::noise (y, (unsigned) block + 5);
-            y.copyFrom (0, 0, x, 0, 0, 256);   // same left, different right
+            y.copyFrom (0, 0, x, 0, 0, 256); // same left, different right
 
             a.process (x);
             b.process (y);
@@ -144,7 +150,7 @@ TEST (LongBlocks, RunAsConsecutiveChunksOfThePreparedSize)
     {
         ChainFixture whole, chunked;
 
-        for (auto* chain : { &whole, &chunked })
+        for (auto* chain : {&whole, &chunked})
         {
             chain->processor.setNonRealtime (quality == 2);
             chain->setRaw (quality == 2 ? ParameterIDs::renderHQ : ParameterIDs::hq, quality > 0 ? 1.0f : 0.0f);
@@ -173,11 +179,12 @@ TEST (LongBlocks, RunAsConsecutiveChunksOfThePreparedSize)
 
 TEST (BadInput, LowHostRatesStayFinite)
 {
-    for (const double rate : { 8000.0, 11025.0, 16000.0 })
+    for (const double rate : {8000.0, 11025.0, 16000.0})
     {
         ChainFixture chain;
 
-        for (auto* id : { ParameterIDs::bass, ParameterIDs::mid, ParameterIDs::treble, ParameterIDs::presence, ParameterIDs::tsXgain })
+        for (auto* id : {ParameterIDs::bass, ParameterIDs::mid, ParameterIDs::treble, ParameterIDs::presence,
+                         ParameterIDs::tsXgain})
             chain.setRaw (id, 10.0f);
 
         chain.setRaw (ParameterIDs::bright, 1.0f);
@@ -199,8 +206,8 @@ TEST (BadInput, FullScaleNoiseAtMaximumDriveStaysFiniteAndBounded)
         chain.processor.setNonRealtime (quality == 2);
         chain.setRaw (quality == 2 ? ParameterIDs::renderHQ : ParameterIDs::hq, quality > 0 ? 1.0f : 0.0f);
 
-        for (auto* id : { ParameterIDs::gain, ParameterIDs::master, ParameterIDs::tsXgain, ParameterIDs::bass,
-                          ParameterIDs::mid, ParameterIDs::treble, ParameterIDs::presence })
+        for (auto* id : {ParameterIDs::gain, ParameterIDs::master, ParameterIDs::tsXgain, ParameterIDs::bass,
+                         ParameterIDs::mid, ParameterIDs::treble, ParameterIDs::presence})
             chain.setRaw (id, 10.0f);
 
         chain.setRaw (ParameterIDs::bright, 1.0f);
@@ -230,7 +237,7 @@ TEST (HandOver, ToneAndQualityChangesBeforeThePreparationLeaveNoTrace)
 {
     ChainFixture touched, fresh;
 
-    for (auto* id : { ParameterIDs::bass, ParameterIDs::treble, ParameterIDs::hq, ParameterIDs::legacyTone })
+    for (auto* id : {ParameterIDs::bass, ParameterIDs::treble, ParameterIDs::hq, ParameterIDs::legacyTone})
     {
         touched.setRaw (id, 1.0f);
         touched.setRaw (id, 0.0f);

@@ -50,9 +50,9 @@ namespace Signals
         {
             const auto t = (double) (offset + i) / rate;
             const auto envelope = std::exp (-3.0 * std::fmod (t, 0.7));
-            const auto tone = std::sin (2.0 * juce::MathConstants<double>::pi * 82.4 * t)
-                            + 0.6 * std::sin (2.0 * juce::MathConstants<double>::pi * 123.5 * t)
-                            + 0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 164.9 * t + 0.3);
+            const auto tone = std::sin (2.0 * juce::MathConstants<double>::pi * 82.4 * t) +
+                              0.6 * std::sin (2.0 * juce::MathConstants<double>::pi * 123.5 * t) +
+                              0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 164.9 * t + 0.3);
             const auto value = (float) (level * envelope * tone / 2.0) + 0.01f * noise (random);
 
             for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
@@ -74,9 +74,11 @@ namespace Signals
     {
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (channel, i, (float) (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * hz * (offset + i) / rate)));
+                buffer.setSample (
+                    channel, i,
+                    (float) (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * hz * (offset + i) / rate)));
     }
-}
+} // namespace Signals
 
 // Bit-for-bit comparison of two buffers; returns the first differing position or -1.
 inline int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel)

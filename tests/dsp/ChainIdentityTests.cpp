@@ -9,8 +9,9 @@
 
 namespace
 {
-    const char* const listened[] = { ParameterIDs::hq, ParameterIDs::renderHQ, ParameterIDs::bass, ParameterIDs::mid,
-                                     ParameterIDs::treble, ParameterIDs::presence, ParameterIDs::legacyTone };
+    const char* const listened[] = {ParameterIDs::hq,        ParameterIDs::renderHQ, ParameterIDs::bass,
+                                    ParameterIDs::mid,       ParameterIDs::treble,   ParameterIDs::presence,
+                                    ParameterIDs::legacyTone};
 
     bool isListened (const char* id)
     {
@@ -21,12 +22,16 @@ namespace
         return false;
     }
 
-    struct Setting { const char* id; float value; };
+    struct Setting
+    {
+        const char* id;
+        float value;
+    };
 
     struct IdentityCase
     {
         std::string name;
-        int quality;                 // 0 none, 1 HQ, 2 render HQ (offline)
+        int quality; // 0 none, 1 HQ, 2 render HQ (offline)
         int channels;
         std::vector<Setting> settings;
         bool automateEveryBlock;
@@ -36,7 +41,7 @@ namespace
 
     struct Pair : ChainFixture
     {
-        ReferenceChain reference { processor.parameterState };
+        ReferenceChain reference{processor.parameterState};
 
         void set (const char* id, float value)
         {
@@ -49,8 +54,10 @@ namespace
         }
     };
 
-    class ChainIdentity : public ::testing::TestWithParam<IdentityCase> {};
-}
+    class ChainIdentity : public ::testing::TestWithParam<IdentityCase>
+    {
+    };
+} // namespace
 
 TEST_P (ChainIdentity, MatchesThePlainPathBitForBit)
 {
@@ -104,7 +111,11 @@ TEST_P (ChainIdentity, MatchesThePlainPathBitForBit)
         pair.reference.processBlock (expected);
 
         for (int channel = 0; channel < c.channels; ++channel)
-            ASSERT_EQ (firstDifference (actual, expected, channel), -1) << "block " << block << " channel " << channel << " " << actual.getSample (channel, juce::jmax (0, firstDifference (actual, expected, channel))) << " vs " << expected.getSample (channel, juce::jmax (0, firstDifference (actual, expected, channel))) << " index " << pair.processor.getOversamplingIndex();
+            ASSERT_EQ (firstDifference (actual, expected, channel), -1)
+                << "block " << block << " channel " << channel << " "
+                << actual.getSample (channel, juce::jmax (0, firstDifference (actual, expected, channel))) << " vs "
+                << expected.getSample (channel, juce::jmax (0, firstDifference (actual, expected, channel)))
+                << " index " << pair.processor.getOversamplingIndex();
 
         ASSERT_EQ (pair.processor.getLatencySamples(), pair.reference.getLatency()) << "block " << block;
     }
@@ -113,19 +124,19 @@ TEST_P (ChainIdentity, MatchesThePlainPathBitForBit)
 static std::vector<IdentityCase> identityCases()
 {
     using namespace ParameterIDs;
-    const std::vector<Setting> everything { { tsXgain, 6.5f }, { legacyTone, 1.0f }, { bright, 1.0f }, { mode, 0.0f },
-                                            { gain, 9.3f }, { master, 7.7f }, { bass, 2.0f }, { mid, 8.8f },
-                                            { treble, 0.0f }, { presence, 10.0f }, { outVol, -4.5f } };
-    const std::vector<Setting> xFull { { tsXgain, 10.0f }, { mode, 2.0f }, { gain, 1.0f }, { master, 1.0f } };
+    const std::vector<Setting> everything{{tsXgain, 6.5f}, {legacyTone, 1.0f}, {bright, 1.0f}, {mode, 0.0f},
+                                          {gain, 9.3f},    {master, 7.7f},     {bass, 2.0f},   {mid, 8.8f},
+                                          {treble, 0.0f},  {presence, 10.0f},  {outVol, -4.5f}};
+    const std::vector<Setting> xFull{{tsXgain, 10.0f}, {mode, 2.0f}, {gain, 1.0f}, {master, 1.0f}};
     std::vector<IdentityCase> cases;
 
     for (int quality = 0; quality < 3; ++quality)
     {
         const auto q = std::to_string (quality);
-        cases.push_back ({ "defaults_q" + q, quality, 2, {}, false });
-        cases.push_back ({ "everything_on_q" + q, quality, 2, everything, false });
-        cases.push_back ({ "x_full_mono_q" + q, quality, 1, xFull, false });
-        cases.push_back ({ "automated_q" + q, quality, 2, {}, true });
+        cases.push_back ({"defaults_q" + q, quality, 2, {}, false});
+        cases.push_back ({"everything_on_q" + q, quality, 2, everything, false});
+        cases.push_back ({"x_full_mono_q" + q, quality, 1, xFull, false});
+        cases.push_back ({"automated_q" + q, quality, 2, {}, true});
     }
 
     return cases;
@@ -148,7 +159,7 @@ namespace
 
         for (int i = 0; i < 4000; ++i)
         {
-            const auto scale = std::pow (10.0, -(double) ((i / 400) % 10));   // 1 down to 1e-9
+            const auto scale = std::pow (10.0, -(double) ((i / 400) % 10)); // 1 down to 1e-9
             input.push_back (dist (random) * scale);
         }
 
@@ -159,20 +170,22 @@ namespace
     }
 
     bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; }
-}
+} // namespace
 
 TEST (OwnFilters, BiquadAndFirstOrderMatchJuceIirFilter)
 {
     using C = juce::dsp::IIR::ArrayCoefficients<double>;
     const auto input = awkwardInput();
 
-    for (const double rate : { 44100.0, 192000.0 })
+    for (const double rate : {44100.0, 192000.0})
     {
-        const std::vector<std::array<double, 6>> designs { C::makeHighPass (rate, 10.0), C::makeLowShelf (rate, 185.0, 1.8, 0.5),
-                                                           C::makeBandPass (rate, 80.0), C::makeHighShelf (rate, 2500.0, 0.707, 2.0),
-                                                           C::makePeakFilter (rate, 600.0, 0.5, 1.0),
-                                                           C::makeLowShelf (rate, 150.0, (double) 0.606f, 1.0),
-                                                           C::makePeakFilter (rate, 4000.0, (double) 0.6f, 2.5118864) };
+        const std::vector<std::array<double, 6>> designs{C::makeHighPass (rate, 10.0),
+                                                         C::makeLowShelf (rate, 185.0, 1.8, 0.5),
+                                                         C::makeBandPass (rate, 80.0),
+                                                         C::makeHighShelf (rate, 2500.0, 0.707, 2.0),
+                                                         C::makePeakFilter (rate, 600.0, 0.5, 1.0),
+                                                         C::makeLowShelf (rate, 150.0, (double) 0.606f, 1.0),
+                                                         C::makePeakFilter (rate, 4000.0, (double) 0.6f, 2.5118864)};
 
         for (const auto& design : designs)
         {
@@ -189,7 +202,9 @@ TEST (OwnFilters, BiquadAndFirstOrderMatchJuceIirFilter)
             {
                 const auto expected = plain.processSample (input[i]);
                 ASSERT_TRUE (sameBits (own.processSample (input[i]), expected)) << i;
-                ASSERT_TRUE (sameBits (ownSkipping.processSampleSkippingFlat (input[i]), flatAware.processSample (input[i]))) << i;
+                ASSERT_TRUE (
+                    sameBits (ownSkipping.processSampleSkippingFlat (input[i]), flatAware.processSample (input[i])))
+                    << i;
 
                 if (i % 2 == 0)
                 {
@@ -199,7 +214,7 @@ TEST (OwnFilters, BiquadAndFirstOrderMatchJuceIirFilter)
             }
         }
 
-        for (const auto& design : { C::makeFirstOrderLowPass (rate, 10000.0), C::makeFirstOrderHighPass (rate, 750.0) })
+        for (const auto& design : {C::makeFirstOrderLowPass (rate, 10000.0), C::makeFirstOrderHighPass (rate, 750.0)})
         {
             juce::dsp::IIR::Filter<double> plain;
             *plain.coefficients = design;
@@ -216,7 +231,7 @@ TEST (OwnFilters, BiquadAndFirstOrderMatchJuceIirFilter)
 TEST (OwnFilters, TptAndCrossoverMatchJuceClasses)
 {
     const auto input = awkwardInput();
-    const juce::dsp::ProcessSpec spec { 176400.0, 64, 1 };
+    const juce::dsp::ProcessSpec spec{176400.0, 64, 1};
 
     juce::dsp::FirstOrderTPTFilter<double> lowPass, highPass;
     lowPass.prepare (spec);
@@ -269,9 +284,9 @@ TEST (OwnFilters, ToneStackMatchesJuceFilters)
     // (signed zeros, then infinities and NaN) would stop any single one from skipping.
     using C = juce::dsp::IIR::ArrayCoefficients<double>;
     const double rate = 96000.0;
-    const ToneGains flat { 1.0f, 1.0f, 1.0f, 1.0f };
-    const ToneGains shaped { 0.5f, 1.9f, 1.0f, 2.2f };
-    const ToneGains bassOnly { 0.7f, 1.0f, 1.0f, 1.0f };
+    const ToneGains flat{1.0f, 1.0f, 1.0f, 1.0f};
+    const ToneGains shaped{0.5f, 1.9f, 1.0f, 2.2f};
+    const ToneGains bassOnly{0.7f, 1.0f, 1.0f, 1.0f};
 
     ToneStack tone;
     tone.prepareBright (rate);
@@ -293,14 +308,14 @@ TEST (OwnFilters, ToneStackMatchesJuceFilters)
     {
         tone.reset();
 
-        for (auto* f : { &bass, &mid, &treble, &presence, &bright })
+        for (auto* f : {&bass, &mid, &treble, &presence, &bright})
             f->reset();
     };
 
     std::minstd_rand random (11);
     std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    const float special[] = { -0.0f, 0.0f, 1.0e-30f, -1.0e-30f };
-    const ToneGains* const sequence[] = { &flat, &shaped, &flat, &bassOnly, &flat };
+    const float special[] = {-0.0f, 0.0f, 1.0e-30f, -1.0e-30f};
+    const ToneGains* const sequence[] = {&flat, &shaped, &flat, &bassOnly, &flat};
     float brightSwitch = 0.0f;
 
     const auto runBlock = [&] (const std::vector<float>& input, int block)
@@ -308,7 +323,8 @@ TEST (OwnFilters, ToneStackMatchesJuceFilters)
         for (size_t i = 0; i < input.size(); ++i)
         {
             const auto actual = tone.process (input[i], brightSwitch);
-            auto e = presence.processSample (treble.processSample (mid.processSample (bass.processSample ((double) input[i]))));
+            auto e = presence.processSample (
+                treble.processSample (mid.processSample (bass.processSample ((double) input[i]))));
 
             if (brightSwitch == 1.0f)
                 e = bright.processSample (e);
@@ -330,7 +346,8 @@ TEST (OwnFilters, ToneStackMatchesJuceFilters)
         std::vector<float> input (1 + random() % 512);
 
         for (auto& x : input)
-            x = random() % 7 == 0 ? special[random() % std::size (special)] : dist (random) * (block % 5 == 4 ? 0.0f : 1.0f);
+            x = random() % 7 == 0 ? special[random() % std::size (special)]
+                                  : dist (random) * (block % 5 == 4 ? 0.0f : 1.0f);
 
         runBlock (input, block);
     }
@@ -338,10 +355,10 @@ TEST (OwnFilters, ToneStackMatchesJuceFilters)
     // Non-finite input into flat, cleared filters: nothing may be skipped from there on.
     design (flat);
     clear();
-    runBlock ({ 0.5f, std::numeric_limits<float>::infinity(), 0.25f, -0.0f, 0.0f }, 100);
+    runBlock ({0.5f, std::numeric_limits<float>::infinity(), 0.25f, -0.0f, 0.0f}, 100);
     design (flat);
     clear();
-    runBlock ({ 0.5f, std::numeric_limits<float>::quiet_NaN(), 0.25f, 0.0f }, 101);
+    runBlock ({0.5f, std::numeric_limits<float>::quiet_NaN(), 0.25f, 0.0f}, 101);
 }
 
 TEST (OwnFilters, PolyphaseOversamplerMatchesJuceOversampling)
@@ -349,15 +366,18 @@ TEST (OwnFilters, PolyphaseOversamplerMatchesJuceOversampling)
     // The chain's design (sections unrolled) and a coarser one (sections counted at run time);
     // blocks of every length, the working samples changed in place as the chain does, a reset
     // in between, and levels down to where the block-end snapping acts.
-    struct Design { float widthUp, stopUp, widthDown, stopDown; };
-
-    for (const auto& design : { Design { 0.02f, -90.0f, 0.05f, -90.0f }, Design { 0.1f, -60.0f, 0.08f, -70.0f } })
+    struct Design
     {
-        juce::dsp::Oversampling<float> plain { 1 };
+        float widthUp, stopUp, widthDown, stopDown;
+    };
+
+    for (const auto& design : {Design{0.02f, -90.0f, 0.05f, -90.0f}, Design{0.1f, -60.0f, 0.08f, -70.0f}})
+    {
+        juce::dsp::Oversampling<float> plain{1};
 
         for (int stage = 0; stage < 2; ++stage)
-            plain.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                        design.widthUp, design.stopUp, design.widthDown, design.stopDown);
+            plain.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, design.widthUp,
+                                        design.stopUp, design.widthDown, design.stopDown);
 
         constexpr int maxBlock = 300;
         plain.initProcessing (maxBlock);
@@ -395,7 +415,8 @@ TEST (OwnFilters, PolyphaseOversamplerMatchesJuceOversampling)
 
             for (size_t i = 0; i < working.getNumSamples(); ++i)
             {
-                ASSERT_EQ (std::memcmp (working.getChannelPointer (0) + i, ownWorking + i, sizeof (float)), 0) << "up, block " << block << " sample " << i;
+                ASSERT_EQ (std::memcmp (working.getChannelPointer (0) + i, ownWorking + i, sizeof (float)), 0)
+                    << "up, block " << block << " sample " << i;
                 const auto changed = std::tanh (3.0f * ownWorking[i]) * 0.7f;
                 working.setSample (0, (int) i, changed);
                 ownWorking[i] = changed;

@@ -15,7 +15,7 @@ TEST (PowerStage, OutputStaysInsideItsBoundForAnyInput)
 
     for (int i = 0; i < 200000; ++i)
     {
-        const auto scale = std::pow (10.0, (double) (i % 13) - 2.0);   // 0.01 up to 1e10
+        const auto scale = std::pow (10.0, (double) (i % 13) - 2.0); // 0.01 up to 1e10
         const auto out = power.process (dist (random) * scale, 10.0f);
         ASSERT_TRUE (std::isfinite (out));
         largest = std::max (largest, std::abs (out));
@@ -63,8 +63,9 @@ TEST (XStage, AtZeroTheChainIsUntouchedAndAboveZeroItFadesIn)
 
         // The first 16 samples: the boost has barely started to fade in.
         for (int i = 0; i < (block == 0 ? 16 : 512); ++i)
-            (block == 0 ? earlyDifference : lateDifference) = std::max (block == 0 ? earlyDifference : lateDifference,
-                                                                        (double) std::abs (a.getSample (0, i) - b.getSample (0, i)));
+            (block == 0 ? earlyDifference : lateDifference) =
+                std::max (block == 0 ? earlyDifference : lateDifference,
+                          (double) std::abs (a.getSample (0, i) - b.getSample (0, i)));
     }
 
     EXPECT_LT (earlyDifference, 0.25 * lateDifference);
@@ -100,7 +101,7 @@ TEST (Chain, FadesInAfterConstructionButNotAfterALaterPrepare)
 
 TEST (Chain, ConstantInputSettlesAtZero)
 {
-    for (const bool hq : { false, true })
+    for (const bool hq : {false, true})
     {
         ChainFixture chain;
         chain.setRaw (ParameterIDs::hq, hq ? 1.0f : 0.0f);
@@ -124,7 +125,11 @@ TEST (Chain, ConstantInputSettlesAtZero)
 
 TEST (Preamp, ModeSelectsTheCrossoverFrequency)
 {
-    const struct { float mode; double hz; } table[] = { { 0.0f, 100.0 }, { 1.0f, 250.0 }, { 2.0f, 400.0 }, { 1.5f, 400.0 } };
+    const struct
+    {
+        float mode;
+        double hz;
+    } table[] = {{0.0f, 100.0}, {1.0f, 250.0}, {2.0f, 400.0}, {1.5f, 400.0}};
 
     for (auto row : table)
     {
@@ -140,14 +145,14 @@ TEST (Smoothing, SettlingSmootherFollowsThePlainRuleBitForBit)
     // Long runs towards one target (where it settles, one step short of it or on it), target
     // changes after settling, signed zeros, NaN last (it stays).
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<std::pair<float, int>> runs { { 3.0f, 30000 }, { 3.0f, 10 }, { 10.0f, 20000 }, { 1.0f, 25000 },
-                                                    { 0.0f, 5000 }, { -0.0f, 100 }, { 0.0f, 100 }, { 7.7f, 3 },
-                                                    { 7.7f, 30000 }, { 7.7000003f, 20000 }, { nan, 5 } };
+    const std::vector<std::pair<float, int>> runs{{3.0f, 30000}, {3.0f, 10},          {10.0f, 20000}, {1.0f, 25000},
+                                                  {0.0f, 5000},  {-0.0f, 100},        {0.0f, 100},    {7.7f, 3},
+                                                  {7.7f, 30000}, {7.7000003f, 20000}, {nan, 5}};
 
-    for (const float start : { 0.0f, -0.0f, 5.0f })
+    for (const float start : {0.0f, -0.0f, 5.0f})
     {
         float plain = start;
-        tevr::SettlingSmoother settling { start };
+        tevr::SettlingSmoother settling{start};
         int step = 0;
 
         for (const auto& [target, length] : runs)
@@ -156,7 +161,8 @@ TEST (Smoothing, SettlingSmootherFollowsThePlainRuleBitForBit)
             {
                 tevr::smoothTowards (plain, target);
                 settling.step (target);
-                ASSERT_EQ (std::memcmp (&plain, &settling.value, sizeof (float)), 0) << "start " << start << " step " << step;
+                ASSERT_EQ (std::memcmp (&plain, &settling.value, sizeof (float)), 0)
+                    << "start " << start << " step " << step;
             }
         }
     }

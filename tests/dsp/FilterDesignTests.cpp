@@ -24,18 +24,22 @@ namespace
         const auto w = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * hz / rate);
         return (f.b0 + f.b1 * w + f.b2 * w * w) / (1.0 + f.a1 * w + f.a2 * w * w);
     }
-}
+} // namespace
 
 TEST (VoicingFilters, ParallelPairGivesTheMidScoopAt44100)
 {
     VoicingFilters voicing;
     voicing.prepare (44100.0);
 
-    const struct { double hz, db; } table[] = { { 80.0, 0.1 }, { 250.0, -9.9 }, { 300.0, -11.1 }, { 400.0, -9.5 }, { 1000.0, -2.5 } };
+    const struct
+    {
+        double hz, db;
+    } table[] = {{80.0, 0.1}, {250.0, -9.9}, {300.0, -11.1}, {400.0, -9.5}, {1000.0, -2.5}};
 
     for (auto row : table)
     {
-        const auto sum = response (voicing.postHighPass, row.hz, 44100.0) + response (voicing.postBandPass, row.hz, 44100.0);
+        const auto sum =
+            response (voicing.postHighPass, row.hz, 44100.0) + response (voicing.postBandPass, row.hz, 44100.0);
         EXPECT_NEAR (juce::Decibels::gainToDecibels (std::abs (sum)), row.db, 0.1) << row.hz << " Hz";
     }
 }
@@ -63,23 +67,34 @@ TEST (VoicingFilters, RedesignAtFourTimesTheRateKeepsFrequenciesInHertz)
     workingTone.prepareBright (192000.0);
 
     // Well inside the band the bilinear designs agree to a small fraction of a decibel.
-    for (const double hz : { 50.0, 80.0, 300.0, 750.0, 2500.0 })
+    for (const double hz : {50.0, 80.0, 300.0, 750.0, 2500.0})
     {
-        EXPECT_NEAR (std::abs (response (host.postBandPass, hz, 48000.0)), std::abs (response (working.postBandPass, hz, 192000.0)), 0.01) << hz;
-        EXPECT_NEAR (std::abs (response (host.postHighPass, hz, 48000.0)), std::abs (response (working.postHighPass, hz, 192000.0)), 0.01) << hz;
-        EXPECT_NEAR (magnitudeDb (hostTone.brightFilter, hz, 48000.0), magnitudeDb (workingTone.brightFilter, hz, 192000.0), 0.05) << hz;
+        EXPECT_NEAR (std::abs (response (host.postBandPass, hz, 48000.0)),
+                     std::abs (response (working.postBandPass, hz, 192000.0)), 0.01)
+            << hz;
+        EXPECT_NEAR (std::abs (response (host.postHighPass, hz, 48000.0)),
+                     std::abs (response (working.postHighPass, hz, 192000.0)), 0.01)
+            << hz;
+        EXPECT_NEAR (magnitudeDb (hostTone.brightFilter, hz, 48000.0),
+                     magnitudeDb (workingTone.brightFilter, hz, 192000.0), 0.05)
+            << hz;
     }
 }
 
 TEST (ToneStack, GainFactorsUnderBothLaws)
 {
-    const struct { bool legacy; float knob; float bass, mid, treble, presence; } table[] = {
-        { false, 0.0f, 0.251189f, 0.446684f, 0.199526f, 0.398107f },
-        { false, 5.0f, 1.0f, 1.0f, 1.0f, 1.0f },
-        { false, 10.0f, 3.981072f, 2.238721f, 5.011872f, 2.511886f },
-        { true, 0.0f, 0.2f, 0.3f, 0.2f, 0.4f },
-        { true, 5.0f, 0.933f, 1.25f, 1.6f, 1.45f },
-        { true, 10.0f, 1.666f, 2.2f, 3.0f, 2.5f },
+    const struct
+    {
+        bool legacy;
+        float knob;
+        float bass, mid, treble, presence;
+    } table[] = {
+        {false, 0.0f, 0.251189f, 0.446684f, 0.199526f, 0.398107f},
+        {false, 5.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+        {false, 10.0f, 3.981072f, 2.238721f, 5.011872f, 2.511886f},
+        {true, 0.0f, 0.2f, 0.3f, 0.2f, 0.4f},
+        {true, 5.0f, 0.933f, 1.25f, 1.6f, 1.45f},
+        {true, 10.0f, 1.666f, 2.2f, 3.0f, 2.5f},
     };
 
     for (auto row : table)

@@ -16,16 +16,18 @@ public:
     using TPT = juce::dsp::FirstOrderTPTFilter<double>;
     using LR = juce::dsp::LinkwitzRileyFilter<double>;
 
-    explicit ReferenceChain (juce::AudioProcessorValueTreeState& state) : parameters (state)
+    explicit ReferenceChain (juce::AudioProcessorValueTreeState& state)
+        : parameters (state)
     {
         for (size_t index = 1; index < 3; ++index)
         {
             oversamplers[index].clearOversamplingStages();
 
             for (int stage = 0; stage < 2; ++stage)
-                oversamplers[index].addOversamplingStage (index == 1 ? juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR
-                                                                     : juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
-                                                          0.02f, -90.0f, 0.05f, -90.0f);
+                oversamplers[index].addOversamplingStage (
+                    index == 1 ? juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR
+                               : juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
+                    0.02f, -90.0f, 0.05f, -90.0f);
         }
     }
 
@@ -55,17 +57,17 @@ public:
         for (auto& o : oversamplers)
             o.reset();
 
-        for (auto* f : { &tsxInputHighPass, &tsxInputLowPass, &tsxOutputLowPass })
+        for (auto* f : {&tsxInputHighPass, &tsxInputLowPass, &tsxOutputLowPass})
             f->reset();
 
-        for (auto* f : { &lowBandHighPass, &preampDcBlock, &preampLowShelf })
+        for (auto* f : {&lowBandHighPass, &preampDcBlock, &preampLowShelf})
             f->reset();
 
         crossoverLow.reset();
         crossoverHigh.reset();
 
-        for (auto* f : { &powerDcBlock, &postHighPass, &postBandPass, &postLowPass, &bassFilter,
-                         &midFilter, &trebleFilter, &presenceFilter, &brightFilter })
+        for (auto* f : {&powerDcBlock, &postHighPass, &postBandPass, &postLowPass, &bassFilter, &midFilter,
+                        &trebleFilter, &presenceFilter, &brightFilter})
             f->reset();
     }
 
@@ -134,7 +136,10 @@ private:
             s = (float) ((double) s * (1.0 - (double) a) + (double) (r * a));
     }
 
-    double limit (double f) const { return workingSampleRate <= 20000.0 ? juce::jmin (f, 0.45 * workingSampleRate) : f; }
+    double limit (double f) const
+    {
+        return workingSampleRate <= 20000.0 ? juce::jmin (f, 0.45 * workingSampleRate) : f;
+    }
 
     void selectOversampling()
     {
@@ -150,7 +155,7 @@ private:
 
     void prepareChain()
     {
-        const juce::dsp::ProcessSpec spec { workingSampleRate, (juce::uint32) hostBlockSize, (juce::uint32) numChannels };
+        const juce::dsp::ProcessSpec spec{workingSampleRate, (juce::uint32) hostBlockSize, (juce::uint32) numChannels};
         const auto rate = workingSampleRate;
 
         tsxInputHighPass.prepare (spec);
@@ -180,15 +185,14 @@ private:
         *postLowPass.coefficients = Coeffs::makeFirstOrderLowPass (rate, limit (10000.0));
         *brightFilter.coefficients = Coeffs::makeHighShelf (rate, limit (2500.0), 0.707, 2.0);
 
-        for (auto* f : { &tsxInputHighPass, &tsxInputLowPass, &tsxOutputLowPass })
+        for (auto* f : {&tsxInputHighPass, &tsxInputLowPass, &tsxOutputLowPass})
             f->reset();
 
         crossoverLow.reset();
         crossoverHigh.reset();
 
-        for (auto* f : { &lowBandHighPass, &preampDcBlock, &preampLowShelf, &powerDcBlock, &postHighPass,
-                         &postBandPass, &postLowPass, &brightFilter, &bassFilter, &midFilter,
-                         &trebleFilter, &presenceFilter })
+        for (auto* f : {&lowBandHighPass, &preampDcBlock, &preampLowShelf, &powerDcBlock, &postHighPass, &postBandPass,
+                        &postLowPass, &brightFilter, &bassFilter, &midFilter, &trebleFilter, &presenceFilter})
             f->reset();
     }
 
@@ -297,9 +301,8 @@ private:
     }
 
     juce::AudioProcessorValueTreeState& parameters;
-    std::array<juce::dsp::Oversampling<float>, 3> oversamplers { { juce::dsp::Oversampling<float> { 2 },
-                                                                   juce::dsp::Oversampling<float> { 2 },
-                                                                   juce::dsp::Oversampling<float> { 2 } } };
+    std::array<juce::dsp::Oversampling<float>, 3> oversamplers{
+        {juce::dsp::Oversampling<float>{2}, juce::dsp::Oversampling<float>{2}, juce::dsp::Oversampling<float>{2}}};
     int oversamplingIndex = 0, hostBlockSize = 0, numChannels = 2;
     double workingSampleRate = 0, hostSampleRate = 0;
 

@@ -22,7 +22,7 @@ namespace
         juce::ScopedJuceInitialiser_GUI juceRuntime;
         CustomLookAndFeel lookAndFeel;
     };
-}
+} // namespace
 
 TEST_F (Drawing, KnobPointerFollowsTheValueClockwiseFromSevenOClock)
 {
@@ -42,19 +42,19 @@ TEST_F (Drawing, KnobPointerFollowsTheValueClockwiseFromSevenOClock)
         juce::Point<float> pointerEnd;
     };
 
-    for (const auto& c : { Case { 0.0, atMinimum }, Case { 0.5, atMiddle }, Case { 1.0, atMaximum } })
+    for (const auto& c : {Case{0.0, atMinimum}, Case{0.5, atMiddle}, Case{1.0, atMaximum}})
     {
         knob.setValue (c.value);
         const auto image = paintZoomed (knob);
         SCOPED_TRACE ("value " + juce::String (c.value));
 
-        for (const auto end : { atMinimum, atMiddle, atMaximum })
+        for (const auto end : {atMinimum, atMiddle, atMaximum})
             EXPECT_EQ (argbAt (image, onPointer (end)),
                        end == c.pointerEnd ? CustomLookAndFeel::rimColour : CustomLookAndFeel::knobFace);
 
         EXPECT_EQ (argbAt (image, centre), CustomLookAndFeel::knobFace);
-        EXPECT_EQ (argbAt (image, { 4.5f, 37.5f }), CustomLookAndFeel::rimColour);  // on the rim
-        EXPECT_EQ (image.getPixelAt (2, 2).getAlpha(), 0);                           // outside the circle
+        EXPECT_EQ (argbAt (image, {4.5f, 37.5f}), CustomLookAndFeel::rimColour); // on the rim
+        EXPECT_EQ (image.getPixelAt (2, 2).getAlpha(), 0);                       // outside the circle
     }
 
     knob.setLookAndFeel (nullptr);

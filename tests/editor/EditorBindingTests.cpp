@@ -4,9 +4,9 @@
 
 namespace
 {
-    const int sliderChildren[] = { Child::tsXgain, Child::gain, Child::bass, Child::mid, Child::treble,
-                                   Child::presence, Child::master, Child::outVol };
-    const int buttonChildren[] = { Child::bright, Child::hq, Child::renderHQ, Child::legacyTone };
+    const int sliderChildren[] = {Child::tsXgain, Child::gain,     Child::bass,   Child::mid,
+                                  Child::treble,  Child::presence, Child::master, Child::outVol};
+    const int buttonChildren[] = {Child::bright, Child::hq, Child::renderHQ, Child::legacyTone};
 
     const char* parameterOf (int child)
     {
@@ -15,7 +15,7 @@ namespace
                 return c.parameterID;
         return nullptr;
     }
-}
+} // namespace
 
 TEST_F (EditorFixture, MovingAControlSetsItsParameter)
 {
@@ -52,11 +52,12 @@ TEST_F (EditorFixture, HostAutomationFromAnotherThreadMovesTheControls)
     openEditor();
 
     // The host's automation thread sets every parameter to the top of its range, mode to "Thick".
-    std::thread host ([this]
-    {
-        for (const auto* id : ParameterIDs::all)
-            parameter (id).setValueNotifyingHost (juce::String (id) == ParameterIDs::mode ? 0.0f : 1.0f);
-    });
+    std::thread host (
+        [this]
+        {
+            for (const auto* id : ParameterIDs::all)
+                parameter (id).setValueNotifyingHost (juce::String (id) == ParameterIDs::mode ? 0.0f : 1.0f);
+        });
     host.join();
     dispatchMessages (200);
 
@@ -87,7 +88,7 @@ TEST_F (EditorFixture, ControlsShowTheirTextsAndTooltips)
     EXPECT_EQ (control<juce::Button> (Child::renderHQ).getTooltip(),
                "Enables 4x oversampling during rendering, using higher quality filters with fully linear phase");
 
-    for (const int index : { Child::gain, Child::tsXgain, Child::bass, Child::mid, Child::treble, Child::presence,
-                             Child::master, Child::outVol, Child::bright, Child::legacyTone })
+    for (const int index : {Child::gain, Child::tsXgain, Child::bass, Child::mid, Child::treble, Child::presence,
+                            Child::master, Child::outVol, Child::bright, Child::legacyTone})
         EXPECT_TRUE (dynamic_cast<juce::SettableTooltipClient&> (child (index)).getTooltip().isEmpty()) << index;
 }

@@ -9,7 +9,20 @@ namespace Child
 {
     enum : int
     {
-        panel, gain, tsXgain, mode, bass, mid, treble, presence, bright, master, outVol, hq, renderHQ, legacyTone,
+        panel,
+        gain,
+        tsXgain,
+        mode,
+        bass,
+        mid,
+        treble,
+        presence,
+        bright,
+        master,
+        outVol,
+        hq,
+        renderHQ,
+        legacyTone,
         count
     };
 }
@@ -22,19 +35,19 @@ struct ControlCase
 };
 
 inline const ControlCase controlCases[] = {
-    { Child::tsXgain,    ParameterIDs::tsXgain,    { 50, 327, 75, 75 } },
-    { Child::gain,       ParameterIDs::gain,       { 150, 327, 75, 75 } },
-    { Child::bass,       ParameterIDs::bass,       { 250, 327, 75, 75 } },
-    { Child::mid,        ParameterIDs::mid,        { 350, 327, 75, 75 } },
-    { Child::treble,     ParameterIDs::treble,     { 450, 327, 75, 75 } },
-    { Child::presence,   ParameterIDs::presence,   { 550, 327, 75, 75 } },
-    { Child::master,     ParameterIDs::master,     { 650, 327, 75, 75 } },
-    { Child::mode,       ParameterIDs::mode,       { 350, 260, 100, 25 } },
-    { Child::bright,     ParameterIDs::bright,     { 600, 260, 62, 24 } },
-    { Child::outVol,     ParameterIDs::outVol,     { 718, 28, 46, 125 } },
-    { Child::hq,         ParameterIDs::hq,         { 20, 460, 48, 32 } },
-    { Child::renderHQ,   ParameterIDs::renderHQ,   { 100, 460, 104, 32 } },
-    { Child::legacyTone, ParameterIDs::legacyTone, { 625, 450, 120, 50 } },
+    {Child::tsXgain, ParameterIDs::tsXgain, {50, 327, 75, 75}},
+    {Child::gain, ParameterIDs::gain, {150, 327, 75, 75}},
+    {Child::bass, ParameterIDs::bass, {250, 327, 75, 75}},
+    {Child::mid, ParameterIDs::mid, {350, 327, 75, 75}},
+    {Child::treble, ParameterIDs::treble, {450, 327, 75, 75}},
+    {Child::presence, ParameterIDs::presence, {550, 327, 75, 75}},
+    {Child::master, ParameterIDs::master, {650, 327, 75, 75}},
+    {Child::mode, ParameterIDs::mode, {350, 260, 100, 25}},
+    {Child::bright, ParameterIDs::bright, {600, 260, 62, 24}},
+    {Child::outVol, ParameterIDs::outVol, {718, 28, 46, 125}},
+    {Child::hq, ParameterIDs::hq, {20, 460, 48, 32}},
+    {Child::renderHQ, ParameterIDs::renderHQ, {100, 460, 104, 32}},
+    {Child::legacyTone, ParameterIDs::legacyTone, {625, 450, 120, 50}},
 };
 
 // A processor whose editor is opened and closed the way a host does it.
@@ -61,8 +74,7 @@ protected:
 
     juce::Component& child (int index) { return *editor->getChildComponent (index); }
 
-    template <typename ControlType>
-    ControlType& control (int index)
+    template<typename ControlType> ControlType& control (int index)
     {
         auto* c = dynamic_cast<ControlType*> (editor->getChildComponent (index));
         jassert (c != nullptr);
@@ -86,7 +98,4 @@ protected:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-inline juce::uint32 argb (const juce::Image& image, int x, int y)
-{
-    return image.getPixelAt (x, y).getARGB();
-}
+inline juce::uint32 argb (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }

@@ -5,15 +5,15 @@ namespace
 {
     juce::Rectangle<int> scaled (juce::Rectangle<int> r, int factor)
     {
-        return { r.getX() * factor, r.getY() * factor, r.getWidth() * factor, r.getHeight() * factor };
+        return {r.getX() * factor, r.getY() * factor, r.getWidth() * factor, r.getHeight() * factor};
     }
-}
+} // namespace
 
 TEST_F (EditorFixture, ControlsSitAtTheirDesignBoundsTimesTheScale)
 {
-    for (const int factor : { 1, 2 })
+    for (const int factor : {1, 2})
     {
-        processor.setEditorSize ({ 775 * factor, 500 * factor });
+        processor.setEditorSize ({775 * factor, 500 * factor});
         auto& e = openEditor();
         ASSERT_EQ (e.getNumChildComponents(), Child::count);
         EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 775 * factor, 500 * factor));
@@ -35,7 +35,7 @@ TEST_F (EditorFixture, ScaleComesFromTheWidthAlone)
 {
     auto& e = openEditor();
 
-    for (const auto& [width, height] : { std::pair { 1000, 645 }, std::pair { 500, 323 }, std::pair { 1000, 900 } })
+    for (const auto& [width, height] : {std::pair{1000, 645}, std::pair{500, 323}, std::pair{1000, 900}})
     {
         e.setSize (width, height);
         const auto expected = (float) width / 775.0f;
@@ -56,11 +56,11 @@ TEST_F (EditorFixture, HostResizingKeepsTheAspectRatioAboveTheMinimum)
     EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1.55);
 
     // A host dragging the window through the constrainer.
-    e.setBoundsConstrained ({ 0, 0, 200, 100 });
+    e.setBoundsConstrained ({0, 0, 200, 100});
     EXPECT_GE (e.getWidth(), 500);
     EXPECT_GE (e.getHeight(), 323);
 
-    e.setBoundsConstrained ({ 0, 0, 1240, 1000 });
+    e.setBoundsConstrained ({0, 0, 1240, 1000});
     EXPECT_NEAR ((double) e.getWidth() / e.getHeight(), 1.55, 0.01);
 }
 
@@ -73,18 +73,12 @@ TEST (StoredEditorSize, DamagedSizesFallBackToTheDesignSize)
     };
 
     const Case cases[] = {
-        { { 775, 500 },   { 775, 500 } },
-        { { 500, 323 },   { 500, 323 } },    // the smallest the host can make it
-        { { 3100, 2000 }, { 3100, 2000 } },  // four times the design
-        { { 900, 600 },   { 900, 600 } },    // off the aspect ratio, still usable: kept as is
-        { { 1550, 1000 }, { 1550, 1000 } },
-        { { 499, 500 },   { 775, 500 } },
-        { { 775, 322 },   { 775, 500 } },
-        { { 0, 0 },       { 775, 500 } },
-        { { -775, 500 },  { 775, 500 } },
-        { { 3101, 2000 }, { 775, 500 } },
-        { { 1550, 2001 }, { 775, 500 } },
-        { { 100000, 500 }, { 775, 500 } },
+        {{775, 500}, {775, 500}},     {{500, 323}, {500, 323}}, // the smallest the host can make it
+        {{3100, 2000}, {3100, 2000}},                           // four times the design
+        {{900, 600}, {900, 600}},                               // off the aspect ratio, still usable: kept as is
+        {{1550, 1000}, {1550, 1000}}, {{499, 500}, {775, 500}},    {{775, 322}, {775, 500}},
+        {{0, 0}, {775, 500}},         {{-775, 500}, {775, 500}},   {{3101, 2000}, {775, 500}},
+        {{1550, 2001}, {775, 500}},   {{100000, 500}, {775, 500}},
     };
 
     for (const auto& c : cases)
@@ -97,7 +91,7 @@ TEST (StoredEditorSize, DamagedSizesFallBackToTheDesignSize)
 
 TEST_F (EditorFixture, OpensAtAStoredSizeOffTheAspectRatioAndFallsBackFromADamagedOne)
 {
-    processor.setEditorSize ({ 900, 600 });
+    processor.setEditorSize ({900, 600});
     auto& e = openEditor();
     EXPECT_EQ (e.getWidth(), 900);
     EXPECT_EQ (e.getHeight(), 600);
@@ -107,11 +101,11 @@ TEST_F (EditorFixture, OpensAtAStoredSizeOffTheAspectRatioAndFallsBackFromADamag
     EXPECT_EQ (panelArea.getWidth(), 900);
     EXPECT_LT (panelArea.getBottom(), 600);
     const auto image = snapshot();
-    for (const int x : { 5, 450, 895 })
+    for (const int x : {5, 450, 895})
         EXPECT_EQ (argb (image, x, 597), 0xFF000000u);
 
     closeEditor();
-    processor.setEditorSize ({ 0, 0 });
+    processor.setEditorSize ({0, 0});
     auto& reopened = openEditor();
     EXPECT_EQ (reopened.getBounds(), juce::Rectangle<int> (0, 0, 775, 500));
     EXPECT_EQ (processor.getEditorSize().width, 775);

@@ -14,20 +14,20 @@ namespace
                 count += matches (image.getPixelAt (x, y)) ? 1 : 0;
         return count;
     }
-}
+} // namespace
 
 TEST_F (EditorFixture, PaintedEditorShowsKnobsBoxesAndBlackPanelAtEveryScale)
 {
-    for (const int f : { 1, 2 })
+    for (const int f : {1, 2})
     {
         SCOPED_TRACE ("scale " + juce::String (f));
-        processor.setEditorSize ({ 775 * f, 500 * f });
+        processor.setEditorSize ({775 * f, 500 * f});
         openEditor();
         const auto image = snapshot();
         ASSERT_EQ (image.getWidth(), 775 * f);
 
         // Knob faces: the centre of each knob, below the pointer's inner end.
-        for (const int knobX : { 50, 150, 250, 350, 450, 550, 650 })
+        for (const int knobX : {50, 150, 250, 350, 450, 550, 650})
             EXPECT_EQ (argb (image, (knobX + 37) * f, 364 * f), white) << "knob at " << knobX;
 
         // Outline of the upper box on its left edge, of the lower box on its bottom edge.

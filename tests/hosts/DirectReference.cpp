@@ -22,14 +22,14 @@ int main (int argc, char* argv[])
 
         const auto& parameters = processor.getParameters();
         for (int index = 0; index < parameters.size(); ++index)
-            if (! std::isnan (settings.plain[(size_t) index]))
-                parameters[index]->setValueNotifyingHost (
-                    parameters[index]->getValueForText (HostTestSignal::asText ((size_t) index, settings.plain[(size_t) index])));
+            if (!std::isnan (settings.plain[(size_t) index]))
+                parameters[index]->setValueNotifyingHost (parameters[index]->getValueForText (
+                    HostTestSignal::asText ((size_t) index, settings.plain[(size_t) index])));
 
         using namespace HostTestSignal;
         const auto output = run (processor);
 
-        juce::FileOutputStream out { juce::File (argv[2]) };
+        juce::FileOutputStream out{juce::File (argv[2])};
         out.setPosition (0);
         out.truncate();
         for (int c = 0; c < numChannels; ++c)

@@ -27,16 +27,16 @@ namespace HostTestSignal
     };
 
     inline const Settings settings[] = {
-        { "defaults", { keep, keep, keep, keep, keep, keep, keep, keep, keep, keep, keep, keep, keep } },
-        { "dialled",  { 6.9f, 0, 3, 6.5f, 8, 4, 1, 2.5f, 6, -2.4f, 0, 0, 1 } },
-        { "hq",       { 9, 2, keep, keep, keep, keep, keep, keep, 7.9f, keep, 1, keep, keep } },
+        {"defaults", {keep, keep, keep, keep, keep, keep, keep, keep, keep, keep, keep, keep, keep}},
+        {"dialled", {6.9f, 0, 3, 6.5f, 8, 4, 1, 2.5f, 6, -2.4f, 0, 0, 1}},
+        {"hq", {9, 2, keep, keep, keep, keep, keep, keep, 7.9f, keep, 1, keep, keep}},
     };
 
     // The same value as text, which every format converts with the plug-in's own conversion.
     inline std::string asText (size_t index, float plain)
     {
-        const char* const modeNames[] = { "Thick", "Normal", "Open" };
-        const char* const switchNames[] = { "Off", "On" };
+        const char* const modeNames[] = {"Thick", "Normal", "Open"};
+        const char* const switchNames[] = {"Off", "On"};
 
         if (index == 1)
             return modeNames[(int) plain];
@@ -50,8 +50,8 @@ namespace HostTestSignal
 
     // Plain ranges, for hosts that normalise linearly over a port's range (LV2).
     inline const std::pair<float, float> plainRanges[] = {
-        { 1, 10 }, { 0, 2 }, { 0, 10 }, { 0, 10 }, { 0, 10 }, { 0, 10 }, { 0, 1 },
-        { 0, 10 }, { 1, 10 }, { -20, 12 }, { 0, 1 }, { 0, 1 }, { 0, 1 },
+        {1, 10}, {0, 2},  {0, 10},   {0, 10}, {0, 10}, {0, 10}, {0, 1},
+        {0, 10}, {1, 10}, {-20, 12}, {0, 1},  {0, 1},  {0, 1},
     };
 
     // A guitar-like test tone on the left, something else on the right (which the chain ignores).
@@ -59,8 +59,8 @@ namespace HostTestSignal
     {
         const auto t = sample / sampleRate;
         if (channel == 0)
-            return (float) (0.4 * std::sin (2.0 * 3.141592653589793 * 196.0 * t) * std::exp (-2.0 * t)
-                            + 0.2 * std::sin (2.0 * 3.141592653589793 * 1320.0 * t));
+            return (float) (0.4 * std::sin (2.0 * 3.141592653589793 * 196.0 * t) * std::exp (-2.0 * t) +
+                            0.2 * std::sin (2.0 * 3.141592653589793 * 1320.0 * t));
         return (float) (0.3 * std::sin (2.0 * 3.141592653589793 * 50.0 * t));
     }
-}
+} // namespace HostTestSignal

@@ -7,10 +7,22 @@
 
 namespace
 {
-    const char* const expectedNames[] = { "Gain", "Mode", "Bass", "Mid", "Treble", "Presence", "Bright", "X Gain",
-                                          "Master", "Output Volume", "HQ", "Render HQ", "Use Legacy Tone Controls" };
+    const char* const expectedNames[] = {"Gain",
+                                         "Mode",
+                                         "Bass",
+                                         "Mid",
+                                         "Treble",
+                                         "Presence",
+                                         "Bright",
+                                         "X Gain",
+                                         "Master",
+                                         "Output Volume",
+                                         "HQ",
+                                         "Render HQ",
+                                         "Use Legacy Tone Controls"};
 
-    std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& fileOrId)
+    std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format,
+                                                            const juce::String& fileOrId)
     {
         juce::OwnedArray<juce::PluginDescription> types;
         format.findAllTypesForFile (types, fileOrId);
@@ -23,7 +35,7 @@ namespace
 
         juce::String error;
         auto instance = format.createInstanceFromDescription (*types[0], HostTestSignal::sampleRate,
-                                                               HostTestSignal::blockSize, error);
+                                                              HostTestSignal::blockSize, error);
         EXPECT_NE (instance, nullptr) << error;
         return instance;
     }
@@ -39,7 +51,11 @@ namespace
         return nullptr;
     }
 
-    enum class Normalisation { pluginsOwn, linearOverPlainRange };
+    enum class Normalisation
+    {
+        pluginsOwn,
+        linearOverPlainRange
+    };
 
     juce::AudioBuffer<float> runHosted (juce::AudioPluginInstance& plugin, const HostTestSignal::Settings& settings,
                                         Normalisation normalisation)
@@ -71,7 +87,7 @@ namespace
         juce::AudioBuffer<float> output (numChannels, numSamples);
         output.clear();
 
-        if (! child.start (juce::StringArray { TEVR_DIRECT_REFERENCE, settings.name, file.getFullPathName() }))
+        if (!child.start (juce::StringArray{TEVR_DIRECT_REFERENCE, settings.name, file.getFullPathName()}))
         {
             ADD_FAILURE() << "could not start " << TEVR_DIRECT_REFERENCE;
             return output;
@@ -139,7 +155,7 @@ namespace
     protected:
         juce::ScopedJuceInitialiser_GUI juceRuntime;
     };
-}
+} // namespace
 
 TEST_F (HostTest, Vst3BundleLoadsAndSoundsLikeTheProcessor)
 {

@@ -32,4 +32,4 @@ namespace HostTestSignal
         processor.releaseResources();
         return output;
     }
-}
+} // namespace HostTestSignal

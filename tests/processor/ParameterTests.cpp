@@ -16,21 +16,21 @@ namespace
 
     // Host order, as hosts index them.
     const ParameterRow parameterTable[] = {
-        { "gain",       "Gain",                     1.0f,  10.0f, 0.1f,  driveSkew, 3.0f, 0.2765f, "3.0" },
-        { "mode",       "Mode",                     0.0f,  2.0f,  1.0f,  1.0f,      1.0f, 0.5f,    "Normal" },
-        { "bass",       "Bass",                     0.0f,  10.0f, 0.1f,  1.0f,      5.0f, 0.5f,    "5.0" },
-        { "mid",        "Mid",                      0.0f,  10.0f, 0.1f,  1.0f,      5.0f, 0.5f,    "5.0" },
-        { "treble",     "Treble",                   0.0f,  10.0f, 0.1f,  1.0f,      5.0f, 0.5f,    "5.0" },
-        { "presence",   "Presence",                 0.0f,  10.0f, 0.1f,  1.0f,      5.0f, 0.5f,    "5.0" },
-        { "bright",     "Bright",                   0.0f,  1.0f,  1.0f,  1.0f,      0.0f, 0.0f,    "Off" },
-        { "tsXgain",    "X Gain",                   0.0f,  10.0f, 0.01f, 1.0f,      0.0f, 0.0f,    "0.00" },
-        { "master",     "Master",                   1.0f,  10.0f, 0.1f,  driveSkew, 5.0f, 0.5f,    "5.0" },
-        { "outVol",     "Output Volume",            -20.0f, 12.0f, 0.1f, 1.0f,      0.0f, 0.625f,  "0.0" },
-        { "hq",         "HQ",                       0.0f,  1.0f,  1.0f,  1.0f,      0.0f, 0.0f,    "Off" },
-        { "renderHQ",   "Render HQ",                0.0f,  1.0f,  1.0f,  1.0f,      0.0f, 0.0f,    "Off" },
-        { "legacyTone", "Use Legacy Tone Controls", 0.0f,  1.0f,  1.0f,  1.0f,      0.0f, 0.0f,    "Off" },
+        {"gain", "Gain", 1.0f, 10.0f, 0.1f, driveSkew, 3.0f, 0.2765f, "3.0"},
+        {"mode", "Mode", 0.0f, 2.0f, 1.0f, 1.0f, 1.0f, 0.5f, "Normal"},
+        {"bass", "Bass", 0.0f, 10.0f, 0.1f, 1.0f, 5.0f, 0.5f, "5.0"},
+        {"mid", "Mid", 0.0f, 10.0f, 0.1f, 1.0f, 5.0f, 0.5f, "5.0"},
+        {"treble", "Treble", 0.0f, 10.0f, 0.1f, 1.0f, 5.0f, 0.5f, "5.0"},
+        {"presence", "Presence", 0.0f, 10.0f, 0.1f, 1.0f, 5.0f, 0.5f, "5.0"},
+        {"bright", "Bright", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, "Off"},
+        {"tsXgain", "X Gain", 0.0f, 10.0f, 0.01f, 1.0f, 0.0f, 0.0f, "0.00"},
+        {"master", "Master", 1.0f, 10.0f, 0.1f, driveSkew, 5.0f, 0.5f, "5.0"},
+        {"outVol", "Output Volume", -20.0f, 12.0f, 0.1f, 1.0f, 0.0f, 0.625f, "0.0"},
+        {"hq", "HQ", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, "Off"},
+        {"renderHQ", "Render HQ", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, "Off"},
+        {"legacyTone", "Use Legacy Tone Controls", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, "Off"},
     };
-}
+} // namespace
 
 TEST (Parameters, HostSeesTheTableInOrder)
 {
@@ -77,16 +77,15 @@ TEST (Parameters, DriveSkewIsTheSinglePrecisionConstant)
 
 TEST (Parameters, NormalisedValuesSnapToTheStep)
 {
-    const struct { const char* id; float normalised; float expected; } cases[] = {
-        { "gain", 0.5f, 5.0f },
-        { "gain", 0.25f, 2.8f },
-        { "gain", 0.75f, 7.4f },
-        { "tsXgain", 0.123f, 1.23f },
-        { "master", 1.0f, 10.0f },
-        { "mode", 0.3f, 1.0f },
-        { "mode", 0.8f, 2.0f },
-        { "outVol", 0.0f, -20.0f },
-        { "bright", 0.7f, 1.0f },
+    const struct
+    {
+        const char* id;
+        float normalised;
+        float expected;
+    } cases[] = {
+        {"gain", 0.5f, 5.0f},       {"gain", 0.25f, 2.8f},    {"gain", 0.75f, 7.4f},
+        {"tsXgain", 0.123f, 1.23f}, {"master", 1.0f, 10.0f},  {"mode", 0.3f, 1.0f},
+        {"mode", 0.8f, 2.0f},       {"outVol", 0.0f, -20.0f}, {"bright", 0.7f, 1.0f},
     };
 
     ProcessorFixture f;
@@ -101,18 +100,16 @@ TEST (Parameters, NormalisedValuesSnapToTheStep)
 
 TEST (Parameters, TextInputAndDisplay)
 {
-    const struct { const char* id; const char* typed; float expected; } cases[] = {
-        { "bass", "12.34", 10.0f },
-        { "outVol", "-3", -3.0f },
-        { "gain", "7.5 dB", 7.5f },
-        { "tsXgain", "4.567", 4.57f },
-        { "mode", "Open", 2.0f },
-        { "mode", "open", 0.0f },   // choice names match exactly, anything else is "Thick"
-        { "mode", "Normal", 1.0f },
-        { "bright", "YES", 1.0f },
-        { "bright", "false", 0.0f },
-        { "bright", "2", 1.0f },
-        { "hq", "0", 0.0f },
+    const struct
+    {
+        const char* id;
+        const char* typed;
+        float expected;
+    } cases[] = {
+        {"bass", "12.34", 10.0f}, {"outVol", "-3", -3.0f}, {"gain", "7.5 dB", 7.5f},  {"tsXgain", "4.567", 4.57f},
+        {"mode", "Open", 2.0f},   {"mode", "open", 0.0f}, // choice names match exactly, anything else is "Thick"
+        {"mode", "Normal", 1.0f}, {"bright", "YES", 1.0f}, {"bright", "false", 0.0f}, {"bright", "2", 1.0f},
+        {"hq", "0", 0.0f},
     };
 
     ProcessorFixture f;
@@ -137,7 +134,7 @@ TEST (Parameters, HostIdentifiersAreHashedFromTheIdString)
     const auto hostId = [] (const juce::String& id)
     {
         juce::uint32 value = 0;
-        for (auto t = id.getCharPointer(); ! t.isEmpty();)
+        for (auto t = id.getCharPointer(); !t.isEmpty();)
             value = 31 * value + (juce::uint32) t.getAndAdvance();
         return (juce::int32) (value & 0x7fffffffu);
     };

@@ -26,16 +26,20 @@ TEST (ProcessorContract, AnswersToTheHost)
 TEST (ProcessorContract, BusLayouts)
 {
     using Set = juce::AudioChannelSet;
-    const struct { Set input, output; bool supported; } cases[] = {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::disabled(), Set::mono(), false },
-        { Set::disabled(), Set::stereo(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-        { Set::stereo(), Set::disabled(), false },
-        { Set::disabled(), Set::disabled(), false },
+    const struct
+    {
+        Set input, output;
+        bool supported;
+    } cases[] = {
+        {Set::mono(), Set::mono(), true},
+        {Set::stereo(), Set::stereo(), true},
+        {Set::mono(), Set::stereo(), false},
+        {Set::stereo(), Set::mono(), false},
+        {Set::disabled(), Set::mono(), false},
+        {Set::disabled(), Set::stereo(), false},
+        {Set::create5point1(), Set::create5point1(), false},
+        {Set::stereo(), Set::disabled(), false},
+        {Set::disabled(), Set::disabled(), false},
     };
 
     juce::ScopedJuceInitialiser_GUI juce;

@@ -36,11 +36,11 @@ namespace
 
     // Every parameter away from its default, within its range.
     const std::pair<const char*, float> changedValues[] = {
-        { "gain", 7.4f }, { "mode", 2.0f }, { "bass", 1.5f }, { "mid", 9.0f }, { "treble", 3.3f },
-        { "presence", 6.6f }, { "bright", 1.0f }, { "tsXgain", 4.56f }, { "master", 2.2f },
-        { "outVol", -7.5f }, { "hq", 1.0f }, { "renderHQ", 1.0f }, { "legacyTone", 1.0f },
+        {"gain", 7.4f},     {"mode", 2.0f},     {"bass", 1.5f},       {"mid", 9.0f},    {"treble", 3.3f},
+        {"presence", 6.6f}, {"bright", 1.0f},   {"tsXgain", 4.56f},   {"master", 2.2f}, {"outVol", -7.5f},
+        {"hq", 1.0f},       {"renderHQ", 1.0f}, {"legacyTone", 1.0f},
     };
-}
+} // namespace
 
 TEST (State, NewInstanceBlobLayout)
 {
@@ -54,15 +54,16 @@ TEST (State, NewInstanceBlobLayout)
     EXPECT_EQ (bytes[blob.getSize() - 1], 0);
 
     const auto text = xmlText (blob);
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters uiWidth=\"775\" uiHeight=\"500\">"))
+    EXPECT_TRUE (
+        text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters uiWidth=\"775\" uiHeight=\"500\">"))
         << text;
     EXPECT_FALSE (text.containsAnyOf ("\r\n"));
     EXPECT_TRUE (text.endsWith ("</Parameters>"));
 
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
-    const juce::StringArray expectedOrder { "bass", "bright", "gain", "hq", "legacyTone", "master", "mid",
-                                            "mode", "outVol", "presence", "renderHQ", "treble", "tsXgain" };
+    const juce::StringArray expectedOrder{"bass", "bright", "gain",     "hq",       "legacyTone", "master", "mid",
+                                          "mode", "outVol", "presence", "renderHQ", "treble",     "tsXgain"};
     ASSERT_EQ (xml->getNumChildElements(), expectedOrder.size());
 
     for (int i = 0; i < expectedOrder.size(); ++i)
@@ -83,12 +84,12 @@ TEST (State, RoundTripRestoresEveryParameterAndTheSize)
 
     for (const auto& [id, value] : changedValues)
         f.setRaw (id, value);
-    f.processor.setEditorSize ({ 1000, 645 });
+    f.processor.setEditorSize ({1000, 645});
     const auto saved = saveState (f.processor);
 
     for (auto* id : ParameterIDs::all)
         f.setRaw (id, f.parameter (id).convertFrom0to1 (f.parameter (id).getDefaultValue()));
-    f.processor.setEditorSize ({ 600, 387 });
+    f.processor.setEditorSize ({600, 387});
 
     restore (f.processor, saved);
 
@@ -107,10 +108,11 @@ TEST (State, DamagedBlobsChangeNothing)
 {
     ProcessorFixture f;
     f.setRaw ("gain", 6.0f);
-    f.processor.setEditorSize ({ 900, 581 });
+    f.processor.setEditorSize ({900, 581});
     const auto before = saveState (f.processor);
 
-    const auto valid = blobFromXml ("<Parameters uiWidth=\"1200\" uiHeight=\"774\"><PARAM id=\"gain\" value=\"9\"/></Parameters>");
+    const auto valid =
+        blobFromXml ("<Parameters uiWidth=\"1200\" uiHeight=\"774\"><PARAM id=\"gain\" value=\"9\"/></Parameters>");
     auto wrongMagic = valid;
     static_cast<char*> (wrongMagic.getData())[0] = 'X';
     auto zeroLength = valid;
@@ -144,7 +146,8 @@ TEST (State, RestoreRules)
     ProcessorFixture f;
 
     // Length larger than the bytes present: the text runs to the end of the data.
-    auto longLength = blobFromXml ("<Parameters uiWidth=\"800\"><PARAM id=\"bass\" value=\"15\"/><PARAM id=\"mode\" value=\"1.7\"/></Parameters>");
+    auto longLength = blobFromXml (
+        "<Parameters uiWidth=\"800\"><PARAM id=\"bass\" value=\"15\"/><PARAM id=\"mode\" value=\"1.7\"/></Parameters>");
     static_cast<juce::uint32*> (longLength.getData())[1] += 1000;
     restore (f.processor, longLength);
     EXPECT_EQ (f.raw ("bass"), 10.0f) << "clamped";
@@ -153,12 +156,15 @@ TEST (State, RestoreRules)
     EXPECT_EQ (f.processor.getEditorSize().height, 500) << "a missing uiHeight keeps the height";
 
     // Lower-case root: accepted like the real one.
-    restore (f.processor, blobFromXml ("<parameters uiHeight=\"700.9\"><PARAM id=\"gain\" value=\"8.04\"/></parameters>"));
+    restore (f.processor,
+             blobFromXml ("<parameters uiHeight=\"700.9\"><PARAM id=\"gain\" value=\"8.04\"/></parameters>"));
     EXPECT_NEAR (f.raw ("gain"), 8.0f, 1.0e-6f);
     EXPECT_EQ (f.processor.getEditorSize().height, 700);
 
     // Foreign root: only the size.
-    restore (f.processor, blobFromXml ("<SomethingElse uiWidth=\"900\" uiHeight=\"600\"><PARAM id=\"gain\" value=\"2\"/></SomethingElse>"));
+    restore (f.processor,
+             blobFromXml (
+                 "<SomethingElse uiWidth=\"900\" uiHeight=\"600\"><PARAM id=\"gain\" value=\"2\"/></SomethingElse>"));
     EXPECT_NEAR (f.raw ("gain"), 8.0f, 1.0e-6f);
     EXPECT_EQ (f.processor.getEditorSize().width, 900);
     EXPECT_EQ (f.processor.getEditorSize().height, 600);
@@ -174,7 +180,8 @@ TEST (State, MissingParameterKeepsItsValueThroughLaterSaves)
     ProcessorFixture f;
     f.setRaw ("legacyTone", 1.0f);
 
-    restore (f.processor, blobFromXml ("<Parameters><PARAM id=\"gain\" value=\"4\"/><PARAM id=\"bass\" value=\"2\"/></Parameters>"));
+    restore (f.processor,
+             blobFromXml ("<Parameters><PARAM id=\"gain\" value=\"4\"/><PARAM id=\"bass\" value=\"2\"/></Parameters>"));
     EXPECT_EQ (f.raw ("legacyTone"), 1.0f);
     EXPECT_EQ (f.raw ("gain"), 4.0f);
 
@@ -194,9 +201,10 @@ TEST (State, MissingParameterKeepsItsValueThroughLaterSaves)
 TEST (State, ExtraAttributesAndUnknownChildrenSurviveTwoSaves)
 {
     ProcessorFixture f;
-    restore (f.processor, blobFromXml ("<Parameters colour=\"red\" uiWidth=\"1\" uiHeight=\"2\">"
-                                       "<PARAM id=\"futureKnob\" value=\"3\"/><PARAM id=\"gain\" value=\"5\"/></Parameters>"));
-    f.processor.setEditorSize ({ 1100, 710 });
+    restore (f.processor,
+             blobFromXml ("<Parameters colour=\"red\" uiWidth=\"1\" uiHeight=\"2\">"
+                          "<PARAM id=\"futureKnob\" value=\"3\"/><PARAM id=\"gain\" value=\"5\"/></Parameters>"));
+    f.processor.setEditorSize ({1100, 710});
 
     saveState (f.processor);
     const auto text = xmlText (saveState (f.processor));

@@ -20,8 +20,8 @@ namespace
     // Plain thread-local in the executable: reading it never allocates, even inside malloc.
     thread_local bool counting = false;
 
-    std::atomic<std::size_t> allocations { 0 };
-    std::atomic<std::size_t> releases { 0 };
+    std::atomic<std::size_t> allocations{0};
+    std::atomic<std::size_t> releases{0};
 
     void noteAllocation() noexcept
     {
@@ -60,35 +60,52 @@ namespace
         noteRelease (pointer);
         __libc_free (pointer);
     }
-}
+} // namespace
 
 namespace AllocationCounter
 {
-    ScopedCounting::ScopedCounting() noexcept   { counting = true; }
-    ScopedCounting::~ScopedCounting() noexcept  { counting = false; }
+    ScopedCounting::ScopedCounting() noexcept { counting = true; }
+    ScopedCounting::~ScopedCounting() noexcept { counting = false; }
 
-    Counts get() noexcept
-    {
-        return { allocations.load(), releases.load() };
-    }
+    Counts get() noexcept { return {allocations.load(), releases.load()}; }
 
     void clear() noexcept
     {
         allocations = 0;
         releases = 0;
     }
-}
+} // namespace AllocationCounter
 
 // JUCE's HeapBlock (audio buffers, arrays) goes through malloc rather than operator new, so the
 // C allocator is replaced as well.
 extern "C"
 {
-    void* malloc (std::size_t size)                      { noteAllocation(); return __libc_malloc (size); }
-    void* calloc (std::size_t count, std::size_t size)   { noteAllocation(); return __libc_calloc (count, size); }
-    void* realloc (void* pointer, std::size_t size)      { noteAllocation(); return __libc_realloc (pointer, size); }
-    void* memalign (std::size_t alignment, std::size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
-    void* aligned_alloc (std::size_t alignment, std::size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
-    void free (void* pointer)                            { release (pointer); }
+    void* malloc (std::size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
+    void* realloc (void* pointer, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (pointer, size);
+    }
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+    void free (void* pointer) { release (pointer); }
 
     int posix_memalign (void** result, std::size_t alignment, std::size_t size)
     {
@@ -104,36 +121,64 @@ extern "C"
     }
 }
 
-void* operator new (std::size_t size)                                    { return allocate (size); }
-void* operator new[] (std::size_t size)                                  { return allocate (size); }
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
-void* operator new (std::size_t size, std::align_val_t alignment)        { return allocateAligned (size, alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment)      { return allocateAligned (size, alignment); }
+void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
+void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
 void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    try { return allocateAligned (size, alignment); } catch (...) { return nullptr; }
+    try
+    {
+        return allocateAligned (size, alignment);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    try { return allocateAligned (size, alignment); } catch (...) { return nullptr; }
+    try
+    {
+        return allocateAligned (size, alignment);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
-void operator delete (void* pointer) noexcept                                        { release (pointer); }
-void operator delete[] (void* pointer) noexcept                                      { release (pointer); }
-void operator delete (void* pointer, std::size_t) noexcept                           { release (pointer); }
-void operator delete[] (void* pointer, std::size_t) noexcept                         { release (pointer); }
-void operator delete (void* pointer, const std::nothrow_t&) noexcept                 { release (pointer); }
-void operator delete[] (void* pointer, const std::nothrow_t&) noexcept               { release (pointer); }
-void operator delete (void* pointer, std::align_val_t) noexcept                      { release (pointer); }
-void operator delete[] (void* pointer, std::align_val_t) noexcept                    { release (pointer); }
-void operator delete (void* pointer, std::size_t, std::align_val_t) noexcept         { release (pointer); }
-void operator delete[] (void* pointer, std::size_t, std::align_val_t) noexcept       { release (pointer); }
-void operator delete (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept   { release (pointer); }
+void operator delete (void* pointer) noexcept { release (pointer); }
+void operator delete[] (void* pointer) noexcept { release (pointer); }
+void operator delete (void* pointer, std::size_t) noexcept { release (pointer); }
+void operator delete[] (void* pointer, std::size_t) noexcept { release (pointer); }
+void operator delete (void* pointer, const std::nothrow_t&) noexcept { release (pointer); }
+void operator delete[] (void* pointer, const std::nothrow_t&) noexcept { release (pointer); }
+void operator delete (void* pointer, std::align_val_t) noexcept { release (pointer); }
+void operator delete[] (void* pointer, std::align_val_t) noexcept { release (pointer); }
+void operator delete (void* pointer, std::size_t, std::align_val_t) noexcept { release (pointer); }
+void operator delete[] (void* pointer, std::size_t, std::align_val_t) noexcept { release (pointer); }
+void operator delete (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { release (pointer); }
 void operator delete[] (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { release (pointer); }

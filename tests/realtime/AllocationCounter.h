@@ -24,4 +24,4 @@ namespace AllocationCounter
 
     Counts get() noexcept;
     void clear() noexcept;
-}
+} // namespace AllocationCounter

@@ -23,7 +23,7 @@ namespace
                 ++latencyNotifications;
         }
 
-        std::atomic<int> latencyNotifications { 0 };
+        std::atomic<int> latencyNotifications{0};
     };
 
     // Automation and state restores from another thread, as a host's UI or automation thread does.
@@ -31,7 +31,9 @@ namespace
     {
     public:
         BackgroundAutomation (TEVRAudioProcessor& p, const std::vector<juce::MemoryBlock>& s)
-            : processor (p), states (s), thread ([this] { run(); })
+            : processor (p)
+            , states (s)
+            , thread ([this] { run(); })
         {
         }
 
@@ -44,9 +46,9 @@ namespace
     private:
         void run()
         {
-            juce::Random random { 11 };
+            juce::Random random{11};
 
-            for (int round = 0; ! stop; ++round)
+            for (int round = 0; !stop; ++round)
             {
                 ProcessorDriver::changeEveryParameter (processor, random);
 
@@ -62,23 +64,30 @@ namespace
 
         TEVRAudioProcessor& processor;
         const std::vector<juce::MemoryBlock>& states;
-        std::atomic<bool> stop { false };
+        std::atomic<bool> stop{false};
         std::thread thread;
     };
 
     constexpr int preparedBlockSize = 256;
 
     // Shorter and longer blocks than prepared: the longer ones run in chunks.
-    constexpr int blockSizes[] = { preparedBlockSize, 64, 4 * preparedBlockSize, 1, 255 };
-}
+    constexpr int blockSizes[] = {preparedBlockSize, 64, 4 * preparedBlockSize, 1, 255};
+} // namespace
 
 TEST (RealtimeSafety, ProcessBlockNeverAllocatesWhileEveryParameterChanges)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     const auto states = ProcessorDriver::makeStates();
 
-    const struct { int channels; bool offline; } cases[] = {
-        { 1, false }, { 2, false }, { 1, true }, { 2, true },
+    const struct
+    {
+        int channels;
+        bool offline;
+    } cases[] = {
+        {1, false},
+        {2, false},
+        {1, true},
+        {2, true},
     };
 
     for (const auto& c : cases)
@@ -94,13 +103,13 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesWhileEveryParameterChanges)
 
         juce::AudioBuffer<float> storage (c.channels, 4 * preparedBlockSize);
         juce::MidiBuffer midi;
-        juce::Random random { 3 };
+        juce::Random random{3};
         std::set<int> indicesSeen;
 
         AllocationCounter::clear();
 
         {
-            BackgroundAutomation automation { processor, states };
+            BackgroundAutomation automation{processor, states};
 
             for (int block = 0; block < 1500; ++block)
             {
@@ -108,7 +117,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesWhileEveryParameterChanges)
                 const auto* id = ParameterIDs::all[(size_t) block % std::size (ParameterIDs::all)];
                 // The switches walk through all four combinations.
                 const auto value = id == ParameterIDs::hq         ? (float) (block / 13 % 2)
-                                 : id == ParameterIDs::renderHQ   ? (float) (block / 26 % 2)
+                                   : id == ParameterIDs::renderHQ ? (float) (block / 26 % 2)
                                                                   : random.nextFloat();
                 ProcessorDriver::setParameter (processor, id, value);
 
@@ -132,7 +141,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesWhileEveryParameterChanges)
         EXPECT_EQ (counts.releases, 0u);
 
         // The run must really have switched quality inside processBlock, latency report included.
-        const auto expectedIndices = c.offline ? std::set<int> { 0, 1, 2 } : std::set<int> { 0, 1 };
+        const auto expectedIndices = c.offline ? std::set<int>{0, 1, 2} : std::set<int>{0, 1};
         EXPECT_EQ (indicesSeen, expectedIndices);
         EXPECT_GT (host.latencyNotifications.load(), 0);
     }
@@ -146,7 +155,7 @@ TEST (RealtimeSafety, AutomationOnTheProcessingThreadNeverAllocates)
     TEVRAudioProcessor processor;
     ProcessorDriver::prepare (processor, 2, 44100.0, 128, false);
 
-    juce::Random random { 5 };
+    juce::Random random{5};
     juce::AudioBuffer<float> buffer (2, 128);
     juce::MidiBuffer midi;
     AllocationCounter::clear();

@@ -2,8 +2,7 @@
 
 namespace ProcessorDriver
 {
-    void prepare (TEVRAudioProcessor& processor, int numChannels, double sampleRate, int blockSize,
-                  bool offline)
+    void prepare (TEVRAudioProcessor& processor, int numChannels, double sampleRate, int blockSize, bool offline)
     {
         const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
 
@@ -30,7 +29,7 @@ namespace ProcessorDriver
     std::vector<juce::MemoryBlock> makeStates()
     {
         std::vector<juce::MemoryBlock> states;
-        juce::Random random { 7 };
+        juce::Random random{7};
 
         for (int i = 0; i < 6; ++i)
         {
@@ -54,4 +53,4 @@ namespace ProcessorDriver
             for (int i = 0; i < buffer.getNumSamples(); ++i)
                 buffer.setSample (channel, i, level * (2.0f * random.nextFloat() - 1.0f));
     }
-}
+} // namespace ProcessorDriver

@@ -8,8 +8,7 @@
 namespace ProcessorDriver
 {
     // Sets the bus layout (1 or 2 channels), the offline flag and prepares.
-    void prepare (TEVRAudioProcessor& processor, int numChannels, double sampleRate, int blockSize,
-                  bool offline);
+    void prepare (TEVRAudioProcessor& processor, int numChannels, double sampleRate, int blockSize, bool offline);
 
     // A host-side parameter change: normalised value, listeners notified on the calling thread.
     void setParameter (TEVRAudioProcessor& processor, const char* id, float normalisedValue);
@@ -21,4 +20,4 @@ namespace ProcessorDriver
     std::vector<juce::MemoryBlock> makeStates();
 
     void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random, float level);
-}
+} // namespace ProcessorDriver

@@ -16,7 +16,7 @@ TEST (RealtimeSafety, AutomationStateRestoresAndProcessingRunConcurrently)
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     const auto states = ProcessorDriver::makeStates();
 
-    for (const auto channels : { 1, 2 })
+    for (const auto channels : {1, 2})
     {
         SCOPED_TRACE (juce::String (channels) + " channel(s)");
 
@@ -24,58 +24,60 @@ TEST (RealtimeSafety, AutomationStateRestoresAndProcessingRunConcurrently)
         TEVRAudioProcessor processor;
         ProcessorDriver::prepare (processor, channels, 48000.0, blockSize, false);
 
-        std::atomic<bool> stop { false };
-        std::atomic<bool> outputFinite { true };
-        std::atomic<int> blocksProcessed { 0 };
+        std::atomic<bool> stop{false};
+        std::atomic<bool> outputFinite{true};
+        std::atomic<int> blocksProcessed{0};
 
-        std::thread audio ([&]
-        {
-            juce::AudioBuffer<float> buffer (channels, 2 * blockSize);
-            juce::MidiBuffer midi;
-            juce::Random random { 1 };
-
-            for (int block = 0; ! stop; ++block)
+        std::thread audio (
+            [&]
             {
-                // Now and then a block longer than prepared, as some hosts send.
-                buffer.setSize (channels, block % 7 == 0 ? 2 * blockSize : blockSize, false, false, true);
-                ProcessorDriver::fillWithNoise (buffer, random, 1.0f);
+                juce::AudioBuffer<float> buffer (channels, 2 * blockSize);
+                juce::MidiBuffer midi;
+                juce::Random random{1};
 
+                for (int block = 0; !stop; ++block)
                 {
-                    const juce::ScopedLock lock (processor.getCallbackLock());
-                    processor.processBlock (buffer, midi);
+                    // Now and then a block longer than prepared, as some hosts send.
+                    buffer.setSize (channels, block % 7 == 0 ? 2 * blockSize : blockSize, false, false, true);
+                    ProcessorDriver::fillWithNoise (buffer, random, 1.0f);
+
+                    {
+                        const juce::ScopedLock lock (processor.getCallbackLock());
+                        processor.processBlock (buffer, midi);
+                    }
+
+                    for (int channel = 0; channel < channels; ++channel)
+                        for (int i = 0; i < buffer.getNumSamples(); ++i)
+                            if (!std::isfinite (buffer.getSample (channel, i)))
+                                outputFinite = false;
+
+                    ++blocksProcessed;
                 }
+            });
 
-                for (int channel = 0; channel < channels; ++channel)
-                    for (int i = 0; i < buffer.getNumSamples(); ++i)
-                        if (! std::isfinite (buffer.getSample (channel, i)))
-                            outputFinite = false;
-
-                ++blocksProcessed;
-            }
-        });
-
-        std::thread automation ([&]
-        {
-            juce::Random random { 2 };
-            juce::MemoryBlock saved;
-
-            for (int round = 0; ! stop; ++round)
+        std::thread automation (
+            [&]
             {
-                ProcessorDriver::changeEveryParameter (processor, random);
+                juce::Random random{2};
+                juce::MemoryBlock saved;
 
-                for (auto* id : { ParameterIDs::hq, ParameterIDs::renderHQ })
-                    ProcessorDriver::setParameter (processor, id, (float) (round % 2));
-
-                if (round % 5 == 0)
+                for (int round = 0; !stop; ++round)
                 {
-                    const auto& state = states[(size_t) round % states.size()];
-                    processor.setStateInformation (state.getData(), (int) state.getSize());
-                    processor.getStateInformation (saved);
-                }
+                    ProcessorDriver::changeEveryParameter (processor, random);
 
-                std::this_thread::sleep_for (std::chrono::microseconds (500));
-            }
-        });
+                    for (auto* id : {ParameterIDs::hq, ParameterIDs::renderHQ})
+                        ProcessorDriver::setParameter (processor, id, (float) (round % 2));
+
+                    if (round % 5 == 0)
+                    {
+                        const auto& state = states[(size_t) round % states.size()];
+                        processor.setStateInformation (state.getData(), (int) state.getSize());
+                        processor.getStateInformation (saved);
+                    }
+
+                    std::this_thread::sleep_for (std::chrono::microseconds (500));
+                }
+            });
 
         // The message thread: timers run inside the dispatch loop; every so often the "host"
         // switches between real-time and offline processing and prepares again.
@@ -88,7 +90,7 @@ TEST (RealtimeSafety, AutomationStateRestoresAndProcessingRunConcurrently)
             if (round % 4 == 3)
             {
                 const juce::ScopedLock lock (processor.getCallbackLock());
-                processor.setNonRealtime (! processor.isNonRealtime());
+                processor.setNonRealtime (!processor.isNonRealtime());
                 processor.prepareToPlay (48000.0, blockSize);
             }
         }

@@ -4,18 +4,24 @@
 // files rendered one at a time; inputs in every accepted format keep their rate and channels.
 TEST_F (RenderTest, BatchGivesTheSameBytesAsOneAtATime)
 {
-    const struct { const char* name; int channels; double rate; } inputs[] = {
-        { "mono.wav", 1, 44100.0 },
-        { "stereo.aiff", 2, 48000.0 },
-        { "hires.flac", 2, 96000.0 },
-        { "long.wav", 2, 22050.0 },
+    const struct
+    {
+        const char* name;
+        int channels;
+        double rate;
+    } inputs[] = {
+        {"mono.wav", 1, 44100.0},
+        {"stereo.aiff", 2, 48000.0},
+        {"hires.flac", 2, 96000.0},
+        {"long.wav", 2, 22050.0},
     };
 
     juce::StringArray batch;
 
     for (const auto& input : inputs)
     {
-        const auto audio = makeSignal (input.channels, input.rate == 22050.0 ? 60000 : 15000, input.rate, input.channels + (int) input.rate);
+        const auto audio = makeSignal (input.channels, input.rate == 22050.0 ? 60000 : 15000, input.rate,
+                                       input.channels + (int) input.rate);
         const auto target = file (juce::String ("dry/") + input.name);
         target.getParentDirectory().createDirectory();
 
@@ -29,10 +35,10 @@ TEST_F (RenderTest, BatchGivesTheSameBytesAsOneAtATime)
         batch.add (target.getFullPathName());
     }
 
-    const juce::StringArray sound { "--set", "gain=6.5", "--set", "hq=on", "--set", "mode=Open" };
+    const juce::StringArray sound{"--set", "gain=6.5", "--set", "hq=on", "--set", "mode=Open"};
 
     auto arguments = batch;
-    arguments.addArray ({ "-o", path ("batch"), "--jobs", "3", "--plot", path ("plots") });
+    arguments.addArray ({"-o", path ("batch"), "--jobs", "3", "--plot", path ("plots")});
     arguments.addArray (sound);
     const auto outcome = run (arguments);
     ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
@@ -42,7 +48,8 @@ TEST_F (RenderTest, BatchGivesTheSameBytesAsOneAtATime)
         const auto stem = juce::File (input.name).getFileNameWithoutExtension();
         SCOPED_TRACE (stem);
 
-        auto single = juce::StringArray { file (juce::String ("dry/") + input.name).getFullPathName(), "-o", path ("single/" + stem + ".wav") };
+        auto single = juce::StringArray{file (juce::String ("dry/") + input.name).getFullPathName(), "-o",
+                                        path ("single/" + stem + ".wav")};
         single.addArray (sound);
         file ("single").createDirectory();
         const auto one = run (single);

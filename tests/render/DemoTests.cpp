@@ -15,10 +15,10 @@ TEST_F (RenderTest, DemoPhraseIsTheSameOnEveryRun)
 
 TEST_F (RenderTest, DemoRendersEachNamedSettingAndRefusesToOverwriteUnlessAsked)
 {
-    auto outcome = runExecutable ({ "-o", "out" });
+    auto outcome = runExecutable ({"-o", "out"});
     ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
 
-    juce::StringArray expected { "demo-dry.wav" };
+    juce::StringArray expected{"demo-dry.wav"};
 
     for (const auto& setting : getDemoSettings())
     {
@@ -33,12 +33,12 @@ TEST_F (RenderTest, DemoRendersEachNamedSettingAndRefusesToOverwriteUnlessAsked)
     EXPECT_EQ (file ("out").findChildFiles (juce::File::findFiles, false, "*").size(), expected.size());
 
     const auto before = snapshot();
-    outcome = runExecutable ({ "-o", "out" });
+    outcome = runExecutable ({"-o", "out"});
     EXPECT_EQ (outcome.exitCode, 1);
     EXPECT_TRUE (juce::String (outcome.err).contains ("already exists")) << outcome.err;
     EXPECT_EQ (snapshot(), before);
 
-    outcome = runExecutable ({ "-o", "out", "--overwrite" });
+    outcome = runExecutable ({"-o", "out", "--overwrite"});
     EXPECT_EQ (outcome.exitCode, 0) << outcome.err;
-    EXPECT_EQ (snapshot(), before);   // deterministic: the same bytes again
+    EXPECT_EQ (snapshot(), before); // deterministic: the same bytes again
 }

@@ -5,9 +5,10 @@ namespace
     constexpr double sampleRate = 48000.0;
 
     // Settings near the linear region, so that an impulse keeps its shape through the chain.
-    const juce::StringArray gentle { "gain=1", "master=1", "tsXgain=0" };
+    const juce::StringArray gentle{"gain=1", "master=1", "tsXgain=0"};
 
-    RenderSettings settingsWith (const juce::StringArray& extra, bool compensate, juce::AudioProcessorValueTreeState& parameters)
+    RenderSettings settingsWith (const juce::StringArray& extra, bool compensate,
+                                 juce::AudioProcessorValueTreeState& parameters)
     {
         RenderSettings settings;
         settings.compensateLatency = compensate;
@@ -25,7 +26,8 @@ namespace
     {
         const auto* samples = audio.getReadPointer (0);
         return (int) (std::max_element (samples, samples + audio.getNumSamples(),
-                                        [] (float a, float b) { return std::abs (a) < std::abs (b); }) - samples);
+                                        [] (float a, float b) { return std::abs (a) < std::abs (b); }) -
+                      samples);
     }
 
     // The shift of b against a (within ±maxLag) at which they correlate best.
@@ -50,7 +52,7 @@ namespace
 
         return best;
     }
-}
+} // namespace
 
 TEST_F (RenderTest, RenderHQImpulseLinesUpWithTheUnoversampledRender)
 {
@@ -60,8 +62,10 @@ TEST_F (RenderTest, RenderHQImpulseLinesUpWithTheUnoversampledRender)
     impulse.setSample (0, 3000, 0.5f);
 
     const auto plain = renderAudio (impulse, sampleRate, settingsWith ({}, true, reference.parameterState));
-    const auto aligned = renderAudio (impulse, sampleRate, settingsWith ({ "renderHQ=on" }, true, reference.parameterState));
-    const auto delayed = renderAudio (impulse, sampleRate, settingsWith ({ "renderHQ=on" }, false, reference.parameterState));
+    const auto aligned =
+        renderAudio (impulse, sampleRate, settingsWith ({"renderHQ=on"}, true, reference.parameterState));
+    const auto delayed =
+        renderAudio (impulse, sampleRate, settingsWith ({"renderHQ=on"}, false, reference.parameterState));
 
     EXPECT_EQ (plain.latencySamples, 0);
     ASSERT_GT (aligned.latencySamples, 0);
@@ -78,11 +82,11 @@ TEST_F (RenderTest, HQRenderCorrelatesBestAtZeroLagWithTheUnoversampledRender)
 
     const auto plain = renderAudio (input, sampleRate, settingsWith ({}, true, reference.parameterState));
 
-    for (const auto* quality : { "hq=on", "renderHQ=on" })
+    for (const auto* quality : {"hq=on", "renderHQ=on"})
     {
         SCOPED_TRACE (quality);
-        const auto aligned = renderAudio (input, sampleRate, settingsWith ({ quality }, true, reference.parameterState));
-        const auto delayed = renderAudio (input, sampleRate, settingsWith ({ quality }, false, reference.parameterState));
+        const auto aligned = renderAudio (input, sampleRate, settingsWith ({quality}, true, reference.parameterState));
+        const auto delayed = renderAudio (input, sampleRate, settingsWith ({quality}, false, reference.parameterState));
 
         ASSERT_GT (aligned.latencySamples, 0);
         EXPECT_EQ (bestLag (plain.output, aligned.output, 200), 0);

@@ -37,10 +37,11 @@ protected:
             for (int i = 0; i < numSamples; ++i)
             {
                 const auto t = i / sampleRate;
-                const auto tone = std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t)
-                                + 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 165.0 * t + channel)
-                                + 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * t);
-                audio.setSample (channel, i, (float) (0.25 * std::exp (-2.0 * t) * tone + 0.02 * (random.nextFloat() - 0.5f)));
+                const auto tone = std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t) +
+                                  0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 165.0 * t + channel) +
+                                  0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * t);
+                audio.setSample (channel, i,
+                                 (float) (0.25 * std::exp (-2.0 * t) * tone + 0.02 * (random.nextFloat() - 0.5f)));
             }
         }
 
@@ -54,14 +55,15 @@ protected:
         target.getParentDirectory().createDirectory();
         auto stream = target.createOutputStream();
         ASSERT_NE (stream, nullptr);
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sampleRate,
-                                                                                 (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
         ASSERT_NE (writer, nullptr);
         stream.release();
         ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
     }
 
-    static void writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate, int bits = 32)
+    static void writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
+                          int bits = 32)
     {
         writeAudio (target, audio, sampleRate, juce::WavAudioFormat(), bits);
     }
@@ -93,7 +95,8 @@ protected:
             return false;
 
         for (int channel = 0; channel < a.getNumChannels(); ++channel)
-            if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel),
+                             sizeof (float) * (size_t) a.getNumSamples()) != 0)
                 return false;
 
         return true;
@@ -126,8 +129,7 @@ protected:
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
         {
             const auto& f = entry.getFile();
-            entries[f.getRelativePathFrom (folder)] = f.isDirectory() ? juce::String ("folder")
-                                                                      : digest (f);
+            entries[f.getRelativePathFrom (folder)] = f.isDirectory() ? juce::String ("folder") : digest (f);
         }
 
         return entries;
@@ -144,7 +146,7 @@ protected:
     {
         std::ostringstream out, err;
         Outcome outcome;
-        outcome.exitCode = runRenderTool (arguments, { out, err, false }, cancel);
+        outcome.exitCode = runRenderTool (arguments, {out, err, false}, cancel);
         outcome.out = out.str();
         outcome.err = err.str();
         return outcome;
@@ -154,7 +156,8 @@ protected:
     Outcome runExecutable (const juce::StringArray& arguments) const
     {
         juce::String command;
-        command << "cd " << folder.getFullPathName().quoted() << " && " << juce::String (TEVR_RENDER_EXECUTABLE).quoted();
+        command << "cd " << folder.getFullPathName().quoted() << " && "
+                << juce::String (TEVR_RENDER_EXECUTABLE).quoted();
 
         for (const auto& argument : arguments)
             command << " " << argument.quoted ('\'');
@@ -211,8 +214,8 @@ protected:
         return processor.getLatencySamples();
     }
 
-    static juce::AudioBuffer<float> renderLikeAHost (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
-                                                     const juce::StringArray& settings, bool compensate)
+    static juce::AudioBuffer<float> renderLikeAHost (const juce::AudioBuffer<float>& input, double sampleRate,
+                                                     int blockSize, const juce::StringArray& settings, bool compensate)
     {
         const auto latency = compensate ? reportedLatency (input.getNumChannels(), sampleRate, blockSize, settings) : 0;
 

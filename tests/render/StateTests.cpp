@@ -10,7 +10,8 @@ namespace
         for (const auto& setting : settings)
         {
             auto* parameter = processor.parameterState.getParameter (setting.upToFirstOccurrenceOf ("=", false, false));
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.fromFirstOccurrenceOf ("=", false, false).getFloatValue()));
+            parameter->setValueNotifyingHost (
+                parameter->convertTo0to1 (setting.fromFirstOccurrenceOf ("=", false, false).getFloatValue()));
         }
 
         juce::MemoryBlock blob;
@@ -31,14 +32,14 @@ namespace
 
         return stream.getMemoryBlock();
     }
-}
+} // namespace
 
 TEST_F (RenderTest, SavedStateIsTheBlobAHostStoresAndRestoresTheSameSound)
 {
-    const juce::StringArray sound { "gain=8.2", "mode=0", "treble=7", "legacyTone=1", "tsXgain=3.33", "outVol=-4.5" };
+    const juce::StringArray sound{"gain=8.2", "mode=0", "treble=7", "legacyTone=1", "tsXgain=3.33", "outVol=-4.5"};
 
-    auto outcome = run ({ "--set", "gain=8.2", "--set", "mode=Thick", "--set", "treble=7", "--set", "legacyTone=on",
-                          "--set", "tsXgain=3.33", "--set", "outVol=-4.5", "--save-state", path ("sound.state") });
+    auto outcome = run ({"--set", "gain=8.2", "--set", "mode=Thick", "--set", "treble=7", "--set", "legacyTone=on",
+                         "--set", "tsXgain=3.33", "--set", "outVol=-4.5", "--save-state", path ("sound.state")});
     ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
 
     juce::MemoryBlock saved;
@@ -47,39 +48,45 @@ TEST_F (RenderTest, SavedStateIsTheBlobAHostStoresAndRestoresTheSameSound)
 
     // Rendering with the state gives the same bytes as rendering with the settings.
     writeWav (file ("in.wav"), makeSignal (2, 6000, 44100.0), 44100.0);
-    outcome = run ({ path ("in.wav"), "-o", path ("from-state.wav"), "--state", path ("sound.state") });
+    outcome = run ({path ("in.wav"), "-o", path ("from-state.wav"), "--state", path ("sound.state")});
     ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
-    outcome = run ({ path ("in.wav"), "-o", path ("from-set.wav"), "--set", "gain=8.2", "--set", "mode=Thick", "--set", "treble=7",
-                     "--set", "legacyTone=on", "--set", "tsXgain=3.33", "--set", "outVol=-4.5" });
+    outcome = run ({path ("in.wav"), "-o", path ("from-set.wav"), "--set", "gain=8.2", "--set", "mode=Thick", "--set",
+                    "treble=7", "--set", "legacyTone=on", "--set", "tsXgain=3.33", "--set", "outVol=-4.5"});
     ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
     EXPECT_TRUE (sameBytes (file ("from-state.wav"), file ("from-set.wav")));
 
     // --set applies after --state.
-    outcome = run ({ "--state", path ("sound.state"), "--set", "gain=2", "--save-state", path ("changed.state") });
+    outcome = run ({"--state", path ("sound.state"), "--set", "gain=2", "--save-state", path ("changed.state")});
     ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
     juce::MemoryBlock changed;
     ASSERT_TRUE (file ("changed.state").loadFileAsData (changed));
-    EXPECT_EQ (changed, stateOf ({ "gain=2", "mode=0", "treble=7", "legacyTone=1", "tsXgain=3.33", "outVol=-4.5" }));
+    EXPECT_EQ (changed, stateOf ({"gain=2", "mode=0", "treble=7", "legacyTone=1", "tsXgain=3.33", "outVol=-4.5"}));
 }
 
 TEST_F (RenderTest, DamagedStatesAreNamedNotIgnored)
 {
-    const auto good = stateOf ({ "gain=6" });
-    const auto goodText = juce::String::fromUTF8 (static_cast<const char*> (good.getData()) + 8, (int) good.getSize() - 9);
+    const auto good = stateOf ({"gain=6"});
+    const auto goodText =
+        juce::String::fromUTF8 (static_cast<const char*> (good.getData()) + 8, (int) good.getSize() - 9);
 
     auto wrongMagic = good;
     static_cast<char*> (wrongMagic.getData())[0] = 'X';
 
-    const struct { const char* label; juce::MemoryBlock blob; const char* problem; } cases[] = {
-        { "empty", {}, "is empty" },
-        { "short", juce::MemoryBlock ("VC2!", 4), "too short" },
-        { "magic", wrongMagic, "does not start with the state marker" },
-        { "length too long", envelope (goodText, 5), "announces" },
-        { "length too short", envelope (goodText, -5), "announces" },
-        { "terminator", envelope (goodText + " ", -1, false), "terminating zero byte" },
-        { "truncated", envelope (goodText.dropLastCharacters (20)), "not well-formed XML" },
-        { "not XML", envelope ("gain=6"), "not well-formed XML" },
-        { "foreign root", envelope ("<?xml version=\"1.0\"?> <Preset gain=\"6\"/>"), "<Preset>, not <Parameters>" },
+    const struct
+    {
+        const char* label;
+        juce::MemoryBlock blob;
+        const char* problem;
+    } cases[] = {
+        {"empty", {}, "is empty"},
+        {"short", juce::MemoryBlock ("VC2!", 4), "too short"},
+        {"magic", wrongMagic, "does not start with the state marker"},
+        {"length too long", envelope (goodText, 5), "announces"},
+        {"length too short", envelope (goodText, -5), "announces"},
+        {"terminator", envelope (goodText + " ", -1, false), "terminating zero byte"},
+        {"truncated", envelope (goodText.dropLastCharacters (20)), "not well-formed XML"},
+        {"not XML", envelope ("gain=6"), "not well-formed XML"},
+        {"foreign root", envelope ("<?xml version=\"1.0\"?> <Preset gain=\"6\"/>"), "<Preset>, not <Parameters>"},
     };
 
     EXPECT_EQ (StateFile::findProblem (good), juce::String());
@@ -95,9 +102,11 @@ TEST_F (RenderTest, DamagedStatesAreNamedNotIgnored)
         ASSERT_TRUE (file ("bad.state").create());
         ASSERT_TRUE (file ("bad.state").appendData (c.blob.getData(), c.blob.getSize()));
         const auto before = snapshot();
-        const auto outcome = run ({ "--state", path ("bad.state"), "-o", path ("demo") });
+        const auto outcome = run ({"--state", path ("bad.state"), "-o", path ("demo")});
         EXPECT_EQ (outcome.exitCode, 1);
-        EXPECT_EQ (outcome.err, ("tevr-render: " + path ("bad.state") + ": " + StateFile::findProblem (c.blob) + "\n").toStdString());
+        EXPECT_EQ (
+            outcome.err,
+            ("tevr-render: " + path ("bad.state") + ": " + StateFile::findProblem (c.blob) + "\n").toStdString());
         EXPECT_EQ (snapshot(), before);
     }
 }

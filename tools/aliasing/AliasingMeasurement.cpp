@@ -70,12 +70,9 @@ namespace AliasingMeasurement
 
             return false;
         }
-    }
+    } // namespace
 
-    double Result::aliasedToHarmonicDecibels() const
-    {
-        return 10.0 * std::log10 (aliasedEnergy / harmonicEnergy);
-    }
+    double Result::aliasedToHarmonicDecibels() const { return 10.0 * std::log10 (aliasedEnergy / harmonicEnergy); }
 
     Result measure (int oversamplingIndex)
     {
@@ -94,4 +91,4 @@ namespace AliasingMeasurement
 
         return result;
     }
-}
+} // namespace AliasingMeasurement

@@ -22,4 +22,4 @@ namespace AliasingMeasurement
 
     // Oversampling index 0, 1 or 2; 2 is measured as an offline render, the only way it runs.
     Result measure (int oversamplingIndex);
-}
+} // namespace AliasingMeasurement

@@ -45,7 +45,7 @@ namespace Spectrum
                 }
             }
         }
-    }
+    } // namespace
 
     std::vector<double> hannWindowedEnergy (const std::vector<float>& block)
     {
@@ -67,4 +67,4 @@ namespace Spectrum
 
         return energy;
     }
-}
+} // namespace Spectrum

@@ -8,4 +8,4 @@ namespace Spectrum
 {
     // The block length must be a power of two. Returns length / 2 + 1 bin energies (DC to Nyquist).
     std::vector<double> hannWindowedEnergy (const std::vector<float>& block);
-}
+} // namespace Spectrum

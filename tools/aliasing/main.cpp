@@ -8,7 +8,7 @@
 int main()
 {
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
-    const char* names[] = { "none", "HQ", "render HQ (offline)" };
+    const char* names[] = {"none", "HQ", "render HQ (offline)"};
 
     std::printf ("Aliasing: %.0f Hz sine at %.1f into the left input, %.0f Hz host rate, gain 10, master 10\n",
                  AliasingMeasurement::toneFrequency, (double) AliasingMeasurement::toneAmplitude,

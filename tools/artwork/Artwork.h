@@ -5,6 +5,6 @@
 // The two panel images, drawn from paths only.
 namespace Artwork
 {
-    juce::Image drawEmblem();    // 70 by 70
-    juce::Image drawWordmark();  // 773 by 412
-}
+    juce::Image drawEmblem();   // 70 by 70
+    juce::Image drawWordmark(); // 773 by 412
+} // namespace Artwork

@@ -13,7 +13,7 @@ namespace
         file.deleteFile();
         juce::FileOutputStream stream (file);
 
-        if (! stream.openedOk())
+        if (!stream.openedOk())
             return false;
 
         juce::PNGImageFormat png;
@@ -28,7 +28,7 @@ namespace
         g.drawImageTransformed (image, juce::AffineTransform::scale ((float) scale));
         return preview;
     }
-}
+} // namespace
 
 int main (int argc, char* argv[])
 {
@@ -44,18 +44,18 @@ int main (int argc, char* argv[])
     const auto emblem = Artwork::drawEmblem();
     const auto wordmark = Artwork::drawWordmark();
 
-    bool ok = writePng (emblem, folder.getChildFile ("logo.png"))
-           && writePng (wordmark, folder.getChildFile ("wordmark.png"));
+    bool ok = writePng (emblem, folder.getChildFile ("logo.png")) &&
+              writePng (wordmark, folder.getChildFile ("wordmark.png"));
 
     if (ok && argc == 3)
     {
         const juce::File previews (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
         previews.createDirectory();
-        ok = writePng (onBlack (emblem, 6), previews.getChildFile ("logo-preview.png"))
-          && writePng (onBlack (wordmark, 1), previews.getChildFile ("wordmark-preview.png"));
+        ok = writePng (onBlack (emblem, 6), previews.getChildFile ("logo-preview.png")) &&
+             writePng (onBlack (wordmark, 1), previews.getChildFile ("wordmark-preview.png"));
     }
 
-    if (! ok)
+    if (!ok)
     {
         std::cerr << "tevr-artwork: cannot write into " << folder.getFullPathName() << "\n";
         return 1;

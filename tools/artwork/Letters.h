@@ -19,4 +19,4 @@ namespace Letters
     // The hyphen: a bar with a small valve standing on it.
     juce::Path hyphenBar (Frame bar);
     juce::Path hyphenFigure (juce::Point<float> standingPoint, float height);
-}
+} // namespace Letters

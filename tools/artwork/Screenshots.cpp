@@ -20,7 +20,7 @@ namespace
         juce::PNGImageFormat png;
         return stream.openedOk() && png.writeImageToStream (image, stream);
     }
-}
+} // namespace
 
 int main (int argc, char* argv[])
 {
@@ -36,10 +36,10 @@ int main (int argc, char* argv[])
     folder.createDirectory();
 
     TEVRAudioProcessor processor;
-    const bool ok = writeScreenshot (processor, { 775, 500 }, folder.getChildFile ("editor-775x500.png"))
-                 && writeScreenshot (processor, { 1550, 1000 }, folder.getChildFile ("editor-1550x1000.png"));
+    const bool ok = writeScreenshot (processor, {775, 500}, folder.getChildFile ("editor-775x500.png")) &&
+                    writeScreenshot (processor, {1550, 1000}, folder.getChildFile ("editor-1550x1000.png"));
 
-    if (! ok)
+    if (!ok)
     {
         std::cerr << "tevr-screenshots: cannot write into " << folder.getFullPathName() << "\n";
         return 1;

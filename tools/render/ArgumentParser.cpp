@@ -9,14 +9,14 @@ namespace
     {
         const auto trimmed = text.trim();
 
-        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789"))
+        if (trimmed.isEmpty() || !trimmed.containsOnly ("0123456789"))
             throw ToolError (option + " " + text, "expected a whole number");
 
         const auto value = trimmed.getLargeIntValue();
 
         if (trimmed.length() > 9 || value < minimum || value > maximum)
-            throw ToolError (option + " " + text, "must be between " + juce::String (minimum)
-                                                      + " and " + juce::String (maximum));
+            throw ToolError (option + " " + text,
+                             "must be between " + juce::String (minimum) + " and " + juce::String (maximum));
 
         return (int) value;
     }
@@ -34,10 +34,11 @@ namespace
 
     bool takesValue (const juce::String& option)
     {
-        return juce::StringArray { "-o", "--output", "--set", "--state", "--save-state", "--plot",
-                                   "--format", "--block", "--jobs" }.contains (option);
+        return juce::StringArray{"-o",     "--output", "--set",   "--state", "--save-state",
+                                 "--plot", "--format", "--block", "--jobs"}
+            .contains (option);
     }
-}
+} // namespace
 
 RenderOptions parseArguments (const juce::StringArray& arguments)
 {
@@ -48,7 +49,7 @@ RenderOptions parseArguments (const juce::StringArray& arguments)
     {
         auto argument = arguments[i];
 
-        if (optionsEnded || ! argument.startsWith ("-") || argument == "-")
+        if (optionsEnded || !argument.startsWith ("-") || argument == "-")
         {
             options.inputs.add (argument);
             continue;
@@ -72,7 +73,7 @@ RenderOptions parseArguments (const juce::StringArray& arguments)
 
         if (takesValue (argument))
         {
-            if (! hasValue)
+            if (!hasValue)
             {
                 if (i + 1 >= arguments.size())
                     throw ToolError (argument, "needs a value");
@@ -95,18 +96,30 @@ RenderOptions parseArguments (const juce::StringArray& arguments)
 
             options.output = value;
         }
-        else if (argument == "--set")               options.parameterSettings.add (value);
-        else if (argument == "--state")             options.stateFile = value;
-        else if (argument == "--save-state")        options.saveStateFile = value;
-        else if (argument == "--plot")              options.plotPath = value;
-        else if (argument == "--format")            options.format = parseFormat (value);
-        else if (argument == "--block")             options.blockSize = parseCount (argument, value, 1, maxBlockSize);
-        else if (argument == "--jobs")              options.jobs = parseCount (argument, value, 1, 256);
-        else if (argument == "--no-latency-compensation") options.compensateLatency = false;
-        else if (argument == "--overwrite")         options.overwrite = true;
-        else if (argument == "--list-params")       options.listParameters = true;
-        else if (argument == "-h" || argument == "--help") options.showHelp = true;
-        else throw ToolError (argument, "unknown option (see tevr-render --help)");
+        else if (argument == "--set")
+            options.parameterSettings.add (value);
+        else if (argument == "--state")
+            options.stateFile = value;
+        else if (argument == "--save-state")
+            options.saveStateFile = value;
+        else if (argument == "--plot")
+            options.plotPath = value;
+        else if (argument == "--format")
+            options.format = parseFormat (value);
+        else if (argument == "--block")
+            options.blockSize = parseCount (argument, value, 1, maxBlockSize);
+        else if (argument == "--jobs")
+            options.jobs = parseCount (argument, value, 1, 256);
+        else if (argument == "--no-latency-compensation")
+            options.compensateLatency = false;
+        else if (argument == "--overwrite")
+            options.overwrite = true;
+        else if (argument == "--list-params")
+            options.listParameters = true;
+        else if (argument == "-h" || argument == "--help")
+            options.showHelp = true;
+        else
+            throw ToolError (argument, "unknown option (see tevr-render --help)");
     }
 
     if (options.inputs.size() > 0 && options.output.isEmpty())

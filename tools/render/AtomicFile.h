@@ -23,4 +23,4 @@ namespace AtomicFile
     // Whether a folder can be written into, creating it (and missing parents) is allowed.
     // Returns an explanation when it cannot.
     juce::String findFolderProblem (const juce::File& folder);
-}
+} // namespace AtomicFile

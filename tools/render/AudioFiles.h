@@ -30,4 +30,4 @@ namespace AudioFiles
     // Writes a WAV file through a partial file renamed into place (see AtomicFile).
     void writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
                    SampleFormat format, bool overwrite);
-}
+} // namespace AudioFiles

@@ -23,8 +23,8 @@ namespace
         try
         {
             const auto input = job.audio != nullptr ? *job.audio : AudioFiles::read (*job.input);
-            const auto result = renderAudio (input, job.sampleRate, job.settings,
-                                             [&progress] (juce::int64 done) { progress = done; }, cancel);
+            const auto result = renderAudio (
+                input, job.sampleRate, job.settings, [&progress] (juce::int64 done) { progress = done; }, cancel);
 
             FileSummary summary;
             summary.inputName = job.name;
@@ -45,8 +45,7 @@ namespace
             AudioFiles::writeWav (job.output, result.output, job.sampleRate, options.format, options.overwrite);
 
             if (job.plot.has_value())
-                outcome.analysis = Plot::analyse (input, result.output, job.sampleRate,
-                                                  "TEV-R v1.1: " + job.name);
+                outcome.analysis = Plot::analyse (input, result.output, job.sampleRate, "TEV-R v1.1: " + job.name);
 
             outcome.summary = summary;
         }
@@ -65,16 +64,16 @@ namespace
 
         return outcome;
     }
-}
+} // namespace
 
-BatchResult runBatch (const std::vector<RenderJob>& jobs, const BatchOptions& options,
-                      std::ostream& progressStream, const std::atomic<bool>* cancel)
+BatchResult runBatch (const std::vector<RenderJob>& jobs, const BatchOptions& options, std::ostream& progressStream,
+                      const std::atomic<bool>* cancel)
 {
     const auto numJobs = jobs.size();
     std::vector<JobOutcome> outcomes (numJobs);
     std::vector<std::atomic<juce::int64>> progress (numJobs);
-    std::atomic<size_t> nextJob { 0 };
-    std::atomic<int> jobsDone { 0 };
+    std::atomic<size_t> nextJob{0};
+    std::atomic<int> jobsDone{0};
 
     for (auto& done : progress)
         done = 0;
@@ -85,20 +84,22 @@ BatchResult runBatch (const std::vector<RenderJob>& jobs, const BatchOptions& op
         totalWork += job.numSamples;
 
     const auto cores = (int) juce::jmax (1u, std::thread::hardware_concurrency());
-    const auto numThreads = (size_t) juce::jlimit (1, juce::jmax (1, (int) numJobs), options.threads > 0 ? options.threads : cores);
+    const auto numThreads =
+        (size_t) juce::jlimit (1, juce::jmax (1, (int) numJobs), options.threads > 0 ? options.threads : cores);
 
     std::vector<std::thread> workers;
 
     for (size_t t = 0; t < numThreads; ++t)
     {
-        workers.emplace_back ([&]
-        {
-            for (auto index = nextJob++; index < numJobs; index = nextJob++)
+        workers.emplace_back (
+            [&]
             {
-                outcomes[index] = runJob (jobs[index], options, progress[index], cancel);
-                ++jobsDone;
-            }
-        });
+                for (auto index = nextJob++; index < numJobs; index = nextJob++)
+                {
+                    outcomes[index] = runJob (jobs[index], options, progress[index], cancel);
+                    ++jobsDone;
+                }
+            });
     }
 
     ProgressBar bar (progressStream, totalWork, options.showProgress);
@@ -129,11 +130,11 @@ BatchResult runBatch (const std::vector<RenderJob>& jobs, const BatchOptions& op
         if (outcome.error.isNotEmpty())
             result.errors.add (outcome.error);
 
-        if (! outcome.summary.has_value())
+        if (!outcome.summary.has_value())
             continue;
 
         // Drawing needs fonts, so it happens here on the main thread rather than in the workers.
-        if (outcome.analysis.has_value() && ! result.cancelled)
+        if (outcome.analysis.has_value() && !result.cancelled)
         {
             try
             {

@@ -9,4 +9,4 @@ namespace DemoPhrase
     constexpr double sampleRate = 48000.0;
 
     juce::AudioBuffer<float> synthesise();
-}
+} // namespace DemoPhrase

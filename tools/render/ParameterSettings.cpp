@@ -17,7 +17,7 @@ namespace
         char* end = nullptr;
         const auto value = std::strtod (utf8.c_str(), &end);
 
-        if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
+        if (end != utf8.c_str() + utf8.size() || !std::isfinite (value))
             return false;
 
         result = (float) value;
@@ -28,8 +28,16 @@ namespace
     {
         const auto word = text.trim().toLowerCase();
 
-        if (word == "on" || word == "true" || word == "yes")  { result = 1.0f; return true; }
-        if (word == "off" || word == "false" || word == "no") { result = 0.0f; return true; }
+        if (word == "on" || word == "true" || word == "yes")
+        {
+            result = 1.0f;
+            return true;
+        }
+        if (word == "off" || word == "false" || word == "no")
+        {
+            result = 0.0f;
+            return true;
+        }
 
         return false;
     }
@@ -50,16 +58,17 @@ namespace
 
     juce::String formatNumber (float value, float step)
     {
-        const auto decimals = step > 0.0f && step < 1.0f ? juce::jmax (0, (int) std::ceil (-std::log10 (step) - 1.0e-4)) : 0;
+        const auto decimals =
+            step > 0.0f && step < 1.0f ? juce::jmax (0, (int) std::ceil (-std::log10 (step) - 1.0e-4)) : 0;
         return juce::String (value, decimals);
     }
-}
+} // namespace
 
 ParameterSetting parseParameterSetting (const juce::String& text, juce::AudioProcessorValueTreeState& parameters)
 {
     const auto subject = "--set " + text;
 
-    if (! text.containsChar ('='))
+    if (!text.containsChar ('='))
         throw ToolError (subject, "expected ID=VALUE, for example gain=7.5");
 
     ParameterSetting setting;
@@ -69,8 +78,10 @@ ParameterSetting parseParameterSetting (const juce::String& text, juce::AudioPro
     auto* parameter = parameters.getParameter (setting.id);
 
     if (parameter == nullptr)
-        throw ToolError (subject, "unknown parameter '" + setting.id + "' (known: "
-                                      + juce::StringArray (ParameterIDs::all, (int) std::size (ParameterIDs::all)).joinIntoString (", ") + ")");
+        throw ToolError (
+            subject,
+            "unknown parameter '" + setting.id + "' (known: " +
+                juce::StringArray (ParameterIDs::all, (int) std::size (ParameterIDs::all)).joinIntoString (", ") + ")");
 
     if (parseNumber (valueText, setting.rawValue))
         return setting;
@@ -80,8 +91,8 @@ ParameterSetting parseParameterSetting (const juce::String& text, juce::AudioPro
         if (parseChoiceName (*choice, valueText, setting.rawValue))
             return setting;
 
-        throw ToolError (subject, "'" + valueText + "' is not a number or one of "
-                                      + choice->choices.joinIntoString (", "));
+        throw ToolError (subject,
+                         "'" + valueText + "' is not a number or one of " + choice->choices.joinIntoString (", "));
     }
 
     if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
@@ -118,16 +129,15 @@ juce::String describeParameters (juce::AudioProcessorValueTreeState& parameters)
         juce::String rangeText;
 
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
-            rangeText = choice->choices.joinIntoString ("|") + " (0.." + juce::String (choice->choices.size() - 1) + ")";
+            rangeText =
+                choice->choices.joinIntoString ("|") + " (0.." + juce::String (choice->choices.size() - 1) + ")";
         else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
             rangeText = "off|on (0..1)";
         else
             rangeText = formatNumber (range.start, range.interval) + " to " + formatNumber (range.end, range.interval);
 
-        text << juce::String (id).paddedRight (' ', 12)
-             << parameter->getName (64).paddedRight (' ', 26)
-             << rangeText.paddedRight (' ', 27)
-             << formatNumber (range.interval, range.interval).paddedRight (' ', 7)
+        text << juce::String (id).paddedRight (' ', 12) << parameter->getName (64).paddedRight (' ', 26)
+             << rangeText.paddedRight (' ', 27) << formatNumber (range.interval, range.interval).paddedRight (' ', 7)
              << parameter->getText (parameter->getDefaultValue(), 0).paddedRight (' ', 9)
              << parameter->getText (parameter->getValue(), 0) << "\n";
     }

@@ -12,11 +12,11 @@ namespace
     constexpr int fftSize = 1 << fftOrder;
     constexpr float floorDb = -120.0f;
 
-    const juce::Colour background { 0xff101412 };
-    const juce::Colour gridColour { 0xff2c3430 };
-    const juce::Colour textColour { 0xffd8e0dc };
-    const juce::Colour inputColour { 0xffa0a8a4 };
-    const juce::Colour outputColour { 0xff5fd38a };
+    const juce::Colour background{0xff101412};
+    const juce::Colour gridColour{0xff2c3430};
+    const juce::Colour textColour{0xffd8e0dc};
+    const juce::Colour inputColour{0xffa0a8a4};
+    const juce::Colour outputColour{0xff5fd38a};
 
     void envelope (const juce::AudioBuffer<float>& audio, std::vector<float>& minima, std::vector<float>& maxima)
     {
@@ -33,7 +33,8 @@ namespace
         {
             const auto from = (int) ((juce::int64) numSamples * column / waveformColumns);
             const auto to = juce::jmax (from + 1, (int) ((juce::int64) numSamples * (column + 1) / waveformColumns));
-            const auto range = juce::FloatVectorOperations::findMinAndMax (samples + from, juce::jmin (to, numSamples) - from);
+            const auto range =
+                juce::FloatVectorOperations::findMinAndMax (samples + from, juce::jmin (to, numSamples) - from);
             minima[(size_t) column] = range.getStart();
             maxima[(size_t) column] = range.getEnd();
         }
@@ -66,7 +67,7 @@ namespace
             ++frames;
         }
 
-        const auto windowGain = fftSize / 2.0;   // sum of a Hann window
+        const auto windowGain = fftSize / 2.0; // sum of a Hann window
         std::vector<float> result (power.size());
 
         for (size_t bin = 0; bin < power.size(); ++bin)
@@ -84,8 +85,9 @@ namespace
         g.setColour (gridColour);
         g.drawRect (area);
 
-        for (auto level : { -0.5f, 0.0f, 0.5f })
-            g.drawHorizontalLine ((int) (area.getCentreY() - level * area.getHeight() * 0.5f), area.getX(), area.getRight());
+        for (auto level : {-0.5f, 0.0f, 0.5f})
+            g.drawHorizontalLine ((int) (area.getCentreY() - level * area.getHeight() * 0.5f), area.getX(),
+                                  area.getRight());
 
         juce::Path path;
         const auto columnWidth = area.getWidth() / (float) minima.size();
@@ -94,7 +96,8 @@ namespace
         {
             const auto x = area.getX() + columnWidth * (float) column;
             const auto top = area.getCentreY() - juce::jlimit (-1.0f, 1.0f, maxima[column]) * area.getHeight() * 0.5f;
-            const auto bottom = area.getCentreY() - juce::jlimit (-1.0f, 1.0f, minima[column]) * area.getHeight() * 0.5f;
+            const auto bottom =
+                area.getCentreY() - juce::jlimit (-1.0f, 1.0f, minima[column]) * area.getHeight() * 0.5f;
             path.addRectangle (x, top, juce::jmax (1.0f, columnWidth), juce::jmax (1.0f, bottom - top));
         }
 
@@ -112,7 +115,8 @@ namespace
         const auto minFrequency = 20.0;
         const auto xFor = [&] (double frequency)
         {
-            return area.getX() + area.getWidth() * (float) (std::log (frequency / minFrequency) / std::log (nyquist / minFrequency));
+            return area.getX() +
+                   area.getWidth() * (float) (std::log (frequency / minFrequency) / std::log (nyquist / minFrequency));
         };
         const auto yFor = [&] (float db) { return area.getY() + area.getHeight() * (db / floorDb); };
 
@@ -120,7 +124,7 @@ namespace
         g.drawRect (area);
         g.setFont (13.0f);
 
-        for (auto frequency : { 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0 })
+        for (auto frequency : {50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0})
         {
             if (frequency >= nyquist)
                 continue;
@@ -129,8 +133,10 @@ namespace
             g.setColour (gridColour);
             g.drawVerticalLine ((int) x, area.getY(), area.getBottom());
             g.setColour (textColour);
-            g.drawText (frequency >= 1000.0 ? juce::String ((int) (frequency / 1000.0)) + "k" : juce::String ((int) frequency),
-                        juce::Rectangle<float> (x - 30.0f, area.getBottom() + 4.0f, 60.0f, 16.0f), juce::Justification::centred);
+            g.drawText (frequency >= 1000.0 ? juce::String ((int) (frequency / 1000.0)) + "k"
+                                            : juce::String ((int) frequency),
+                        juce::Rectangle<float> (x - 30.0f, area.getBottom() + 4.0f, 60.0f, 16.0f),
+                        juce::Justification::centred);
         }
 
         for (auto db = 0.0f; db >= floorDb; db -= 20.0f)
@@ -145,7 +151,7 @@ namespace
 
         const auto binWidth = analysis.sampleRate / fftSize;
 
-        for (const auto* curve : { &analysis.inputSpectrum, &analysis.outputSpectrum })
+        for (const auto* curve : {&analysis.inputSpectrum, &analysis.outputSpectrum})
         {
             juce::Path path;
             bool started = false;
@@ -173,9 +179,10 @@ namespace
 
         g.setColour (textColour);
         g.setFont (15.0f);
-        g.drawText ("Spectrum (dBFS): input grey, output green", area.reduced (8.0f, 4.0f), juce::Justification::topRight);
+        g.drawText ("Spectrum (dBFS): input grey, output green", area.reduced (8.0f, 4.0f),
+                    juce::Justification::topRight);
     }
-}
+} // namespace
 
 Plot::Analysis Plot::analyse (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
                               double sampleRate, const juce::String& title)
@@ -201,8 +208,8 @@ juce::Image Plot::draw (const Analysis& analysis)
     g.setFont (juce::Font (20.0f, juce::Font::bold));
     g.drawText (analysis.title, 20, 10, width - 40, 30, juce::Justification::centredLeft);
     g.setFont (14.0f);
-    g.drawText (juce::String (analysis.seconds, 2) + " s at " + juce::String ((int) analysis.sampleRate) + " Hz",
-                20, 10, width - 40, 30, juce::Justification::centredRight);
+    g.drawText (juce::String (analysis.seconds, 2) + " s at " + juce::String ((int) analysis.sampleRate) + " Hz", 20,
+                10, width - 40, 30, juce::Justification::centredRight);
 
     const juce::Rectangle<float> left (20.0f, 50.0f, 740.0f, 730.0f);
     const auto inputArea = left.withHeight (355.0f);
@@ -210,25 +217,26 @@ juce::Image Plot::draw (const Analysis& analysis)
     drawWaveform (g, inputArea, analysis.inputMin, analysis.inputMax, inputColour, "Input (dry)");
     drawWaveform (g, outputArea, analysis.outputMin, analysis.outputMax, outputColour, "Output (TEV-R)");
 
-    drawSpectrum (g, { 840.0f, 50.0f, 740.0f, 705.0f }, analysis);
+    drawSpectrum (g, {840.0f, 50.0f, 740.0f, 705.0f}, analysis);
     return image;
 }
 
 void Plot::writePng (const juce::Image& image, const juce::File& target, bool overwrite)
 {
-    AtomicFile::write (target, overwrite, [&image] (const juce::File& partial)
-    {
-        juce::FileOutputStream stream (partial);
+    AtomicFile::write (target, overwrite,
+                       [&image] (const juce::File& partial)
+                       {
+                           juce::FileOutputStream stream (partial);
 
-        if (! stream.openedOk())
-            return false;
+                           if (!stream.openedOk())
+                               return false;
 
-        juce::PNGImageFormat png;
+                           juce::PNGImageFormat png;
 
-        if (! png.writeImageToStream (image, stream))
-            return false;
+                           if (!png.writeImageToStream (image, stream))
+                               return false;
 
-        stream.flush();
-        return stream.getStatus().wasOk();
-    });
+                           stream.flush();
+                           return stream.getStatus().wasOk();
+                       });
 }

@@ -9,7 +9,7 @@ namespace
 
         return juce::String (juce::Decibels::gainToDecibels (gain, -200.0f), 1) + " dBFS";
     }
-}
+} // namespace
 
 Levels measureLevels (const juce::AudioBuffer<float>& audio)
 {
@@ -39,30 +39,31 @@ juce::String formatSummary (const FileSummary& summary)
     juce::String text;
     text << summary.inputName << " -> " << summary.outputName << "\n"
          << "    " << juce::String (seconds, 2) << " s, " << juce::String ((int) summary.sampleRate) << " Hz, "
-         << (summary.numChannels == 1 ? "mono" : "stereo")
-         << "; in: peak " << decibels (summary.input.peak) << ", RMS " << decibels (summary.input.rms)
-         << "; out: peak " << decibels (summary.output.peak) << ", RMS " << decibels (summary.output.rms) << "\n"
+         << (summary.numChannels == 1 ? "mono" : "stereo") << "; in: peak " << decibels (summary.input.peak) << ", RMS "
+         << decibels (summary.input.rms) << "; out: peak " << decibels (summary.output.peak) << ", RMS "
+         << decibels (summary.output.rms) << "\n"
          << "    latency " << summary.latencySamples << " samples ("
          << (summary.latencyCompensated ? "compensated" : "not compensated") << "), "
          << juce::String (summary.renderSeconds > 0.0 ? seconds / summary.renderSeconds : 0.0, 1) << "x realtime";
 
     if (summary.clippedInFormat)
-        text << "\n    note: the output peaks above 0 dBFS and was clipped in 24-bit; use --format float32 or lower outVol";
+        text << "\n    note: the output peaks above 0 dBFS and was clipped in 24-bit; use --format float32 or lower "
+                "outVol";
 
     return text;
 }
 
 ProgressBar::ProgressBar (std::ostream& streamToUse, juce::int64 totalWorkToDo, bool shouldDraw)
-    : stream (streamToUse),
-      totalWork (juce::jmax ((juce::int64) 1, totalWorkToDo)),
-      enabled (shouldDraw),
-      startTime (juce::Time::getMillisecondCounterHiRes())
+    : stream (streamToUse)
+    , totalWork (juce::jmax ((juce::int64) 1, totalWorkToDo))
+    , enabled (shouldDraw)
+    , startTime (juce::Time::getMillisecondCounterHiRes())
 {
 }
 
 void ProgressBar::show (juce::int64 workDone, int filesDone, int totalFiles)
 {
-    if (! enabled || juce::Time::getMillisecondCounterHiRes() - startTime < 500.0)
+    if (!enabled || juce::Time::getMillisecondCounterHiRes() - startTime < 500.0)
         return;
 
     constexpr int barWidth = 40;

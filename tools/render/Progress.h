@@ -24,7 +24,7 @@ struct FileSummary
     int latencySamples = 0;
     bool latencyCompensated = true;
     double renderSeconds = 0.0;
-    bool clippedInFormat = false;   // peaks above full scale written as 24-bit integers
+    bool clippedInFormat = false; // peaks above full scale written as 24-bit integers
 };
 
 juce::String formatSummary (const FileSummary& summary);

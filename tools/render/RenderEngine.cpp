@@ -25,7 +25,7 @@ RenderResult renderAudio (const juce::AudioBuffer<float>& input, double sampleRa
     layout.inputBuses.add (channels);
     layout.outputBuses.add (channels);
 
-    if (! processor.setBusesLayout (layout))
+    if (!processor.setBusesLayout (layout))
         throw std::runtime_error ("the processor refused a " + std::to_string (numChannels) + "-channel layout");
 
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
@@ -56,7 +56,8 @@ RenderResult renderAudio (const juce::AudioBuffer<float>& input, double sampleRa
         block.setSize (numChannels, count, false, false, true);
         block.clear();
 
-        const auto available = (int) juce::jlimit ((juce::int64) 0, (juce::int64) count, (juce::int64) numSamples - position);
+        const auto available =
+            (int) juce::jlimit ((juce::int64) 0, (juce::int64) count, (juce::int64) numSamples - position);
 
         for (int channel = 0; channel < numChannels; ++channel)
             if (available > 0)

@@ -13,8 +13,8 @@ namespace
     {
         const auto file = resolvePath (path);
 
-        return path.endsWithChar ('/') || path.endsWithChar (juce::File::getSeparatorChar()) || file.isDirectory()
-            || (! file.exists() && file.getFileExtension().isEmpty());
+        return path.endsWithChar ('/') || path.endsWithChar (juce::File::getSeparatorChar()) || file.isDirectory() ||
+               (!file.exists() && file.getFileExtension().isEmpty());
     }
 
     void checkFolder (const juce::String& argument, const juce::File& folder)
@@ -39,7 +39,7 @@ namespace
 
         const auto file = resolvePath (path);
 
-        if (! file.hasFileExtension (extension))
+        if (!file.hasFileExtension (extension))
             throw ToolError (argument, "the output must be a " + extension + " file (or a folder)");
 
         return file;
@@ -49,7 +49,10 @@ namespace
     {
     public:
         OutputRegister (std::set<juce::String> inputsToKeep, bool overwriteAllowed)
-            : inputs (std::move (inputsToKeep)), overwrite (overwriteAllowed) {}
+            : inputs (std::move (inputsToKeep))
+            , overwrite (overwriteAllowed)
+        {
+        }
 
         void add (const juce::File& target)
         {
@@ -58,7 +61,7 @@ namespace
             if (inputs.count (path) > 0)
                 throw ToolError (displayName (target), "is an input; inputs are never overwritten");
 
-            if (! outputs.insert (path).second)
+            if (!outputs.insert (path).second)
                 throw ToolError (displayName (target), "would be written twice (two inputs with the same name?)");
 
             AtomicFile::checkWritable (target, overwrite);
@@ -86,10 +89,10 @@ namespace
         outputs.add (*plan.dryOutput);
 
         // A sound given on the command line is auditioned on its own; otherwise the named ones.
-        const auto userSound = userSettings.state.getSize() > 0 || ! userSettings.parameters.empty();
+        const auto userSound = userSettings.state.getSize() > 0 || !userSettings.parameters.empty();
 
         if (userSound)
-            plan.demoSettings.push_back ({ "custom", "the sound given with --state and --set", {} });
+            plan.demoSettings.push_back ({"custom", "the sound given with --state and --set", {}});
         else
             plan.demoSettings = getDemoSettings();
 
@@ -114,7 +117,7 @@ namespace
 
         return plan;
     }
-}
+} // namespace
 
 RenderPlan planRenders (const RenderOptions& options, const RenderSettings& userSettings,
                         juce::AudioProcessorValueTreeState& parameters)

@@ -11,8 +11,8 @@
 // One file to render: where its audio comes from, the sound, and where the results go.
 struct RenderJob
 {
-    juce::String name;                                   // the input as the user knows it
-    std::optional<AudioFiles::InputInfo> input;          // a file on disk, read by the worker
+    juce::String name;                                     // the input as the user knows it
+    std::optional<AudioFiles::InputInfo> input;            // a file on disk, read by the worker
     std::shared_ptr<const juce::AudioBuffer<float>> audio; // or audio already in memory (the demo)
     double sampleRate = 0.0;
     juce::int64 numSamples = 0;

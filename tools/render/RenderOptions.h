@@ -13,21 +13,18 @@ struct RenderOptions
 {
     juce::StringArray inputs;
     juce::String output;
-    juce::StringArray parameterSettings;   // "ID=VALUE", in the order given
+    juce::StringArray parameterSettings; // "ID=VALUE", in the order given
     juce::String stateFile;
     juce::String saveStateFile;
     juce::String plotPath;
     SampleFormat format = SampleFormat::int24;
     int blockSize = 512;
-    int jobs = 0;                          // 0: one per core
+    int jobs = 0; // 0: one per core
     bool compensateLatency = true;
     bool overwrite = false;
     bool listParameters = false;
     bool showHelp = false;
 
     // With no input the tool renders its demo, unless it was only asked about parameters or state.
-    bool rendersDemo() const
-    {
-        return inputs.isEmpty() && ! listParameters && saveStateFile.isEmpty();
-    }
+    bool rendersDemo() const { return inputs.isEmpty() && !listParameters && saveStateFile.isEmpty(); }
 };

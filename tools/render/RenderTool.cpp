@@ -28,7 +28,8 @@ namespace
 
     void printDemoGuide (const RenderPlan& plan, std::ostream& out)
     {
-        out << "\nThe demo: a synthetic dry guitar phrase (" << juce::String (plan.dryAudio->getNumSamples() / DemoPhrase::sampleRate, 1)
+        out << "\nThe demo: a synthetic dry guitar phrase ("
+            << juce::String (plan.dryAudio->getNumSamples() / DemoPhrase::sampleRate, 1)
             << " s, 48 kHz, mono) rendered through TEV-R v1.1.\n"
             << "  " << displayName (*plan.dryOutput) << "  the dry phrase, as it goes in\n";
 
@@ -36,15 +37,16 @@ namespace
         {
             const auto& setting = plan.demoSettings[i];
             const auto& job = plan.jobs[i];
-            out << "  " << displayName (job.output) << " (+ .png)  " << setting.name << ": " << setting.description << "\n";
+            out << "  " << displayName (job.output) << " (+ .png)  " << setting.name << ": " << setting.description
+                << "\n";
 
-            if (! setting.parameters.isEmpty())
+            if (!setting.parameters.isEmpty())
                 out << "      --set " << setting.parameters.joinIntoString (" --set ") << "\n";
         }
 
         out << "Files are in " << displayName (plan.dryOutput->getParentDirectory()) << "/\n";
     }
-}
+} // namespace
 
 int runRenderTool (const juce::StringArray& arguments, ToolStreams streams, const std::atomic<bool>* cancel)
 {
@@ -99,7 +101,8 @@ int runRenderTool (const juce::StringArray& arguments, ToolStreams streams, cons
         }
 
         if (plan.dryOutput.has_value())
-            AudioFiles::writeWav (*plan.dryOutput, *plan.dryAudio, DemoPhrase::sampleRate, options.format, options.overwrite);
+            AudioFiles::writeWav (*plan.dryOutput, *plan.dryAudio, DemoPhrase::sampleRate, options.format,
+                                  options.overwrite);
 
         if (plan.jobs.empty())
             return 0;
@@ -124,7 +127,7 @@ int runRenderTool (const juce::StringArray& arguments, ToolStreams streams, cons
             return 130;
         }
 
-        if (! result.errors.isEmpty())
+        if (!result.errors.isEmpty())
             return 1;
 
         if (plan.dryOutput.has_value())

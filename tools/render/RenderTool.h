@@ -15,5 +15,4 @@ struct ToolStreams
 // The whole command: parses the arguments, checks everything, then renders. Returns the exit
 // code: 0 done, 1 an error (reported as one line), 130 interrupted.
 // The caller holds a juce::ScopedJuceInitialiser_GUI for the plots' fonts.
-int runRenderTool (const juce::StringArray& arguments, ToolStreams streams,
-                   const std::atomic<bool>* cancel = nullptr);
+int runRenderTool (const juce::StringArray& arguments, ToolStreams streams, const std::atomic<bool>* cancel = nullptr);

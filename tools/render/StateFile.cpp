@@ -7,8 +7,8 @@ namespace
     // The envelope of JUCE's binary XML: magic, little-endian length of the text, text, a zero byte.
     constexpr juce::uint32 magic = 0x21324356;
     constexpr size_t headerSize = 8;
-    const juce::String rootTag { "Parameters" };
-}
+    const juce::String rootTag{"Parameters"};
+} // namespace
 
 juce::String StateFile::findProblem (const juce::MemoryBlock& blob)
 {
@@ -29,8 +29,8 @@ juce::String StateFile::findProblem (const juce::MemoryBlock& blob)
     const auto actualLength = size - headerSize - 1;
 
     if (declaredLength != actualLength)
-        return "is damaged: its header announces " + juce::String ((juce::int64) declaredLength)
-             + " bytes of settings but it holds " + juce::String ((juce::int64) actualLength);
+        return "is damaged: its header announces " + juce::String ((juce::int64) declaredLength) +
+               " bytes of settings but it holds " + juce::String ((juce::int64) actualLength);
 
     if (bytes[size - 1] != 0)
         return "is damaged: it does not end with the terminating zero byte";
@@ -42,11 +42,11 @@ juce::String StateFile::findProblem (const juce::MemoryBlock& blob)
     if (root == nullptr)
     {
         const auto error = document.getLastParseError();
-        return "is damaged: its settings are not well-formed XML"
-             + (error.isNotEmpty() ? " (" + error + ")" : juce::String());
+        return "is damaged: its settings are not well-formed XML" +
+               (error.isNotEmpty() ? " (" + error + ")" : juce::String());
     }
 
-    if (! root->getTagName().equalsIgnoreCase (rootTag))
+    if (!root->getTagName().equalsIgnoreCase (rootTag))
         return "is not a TEV-R state (its settings are <" + root->getTagName() + ">, not <" + rootTag + ">)";
 
     return {};
@@ -60,12 +60,12 @@ juce::MemoryBlock StateFile::load (const juce::String& path)
     if (file.isDirectory())
         throw ToolError (name, "is a folder, not a state file");
 
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         throw ToolError (name, "no such file");
 
     juce::MemoryBlock blob;
 
-    if (! file.loadFileAsData (blob))
+    if (!file.loadFileAsData (blob))
         throw ToolError (name, "cannot be read");
 
     if (const auto problem = findProblem (blob); problem.isNotEmpty())

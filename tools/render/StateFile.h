@@ -11,4 +11,4 @@ namespace StateFile
 
     // Reads and checks a state file; throws ToolError naming the file.
     juce::MemoryBlock load (const juce::String& path);
-}
+} // namespace StateFile

@@ -10,9 +10,9 @@ class ToolError : public std::runtime_error
 {
 public:
     ToolError (const juce::String& subjectToUse, const juce::String& problemToUse)
-        : std::runtime_error ((subjectToUse + ": " + problemToUse).toStdString()),
-          subject (subjectToUse),
-          problem (problemToUse)
+        : std::runtime_error ((subjectToUse + ": " + problemToUse).toStdString())
+        , subject (subjectToUse)
+        , problem (problemToUse)
     {
     }
 
@@ -25,5 +25,8 @@ public:
 class RenderCancelled : public std::runtime_error
 {
 public:
-    RenderCancelled() : std::runtime_error ("interrupted") {}
+    RenderCancelled()
+        : std::runtime_error ("interrupted")
+    {
+    }
 };

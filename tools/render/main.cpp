@@ -8,14 +8,11 @@
 
 namespace
 {
-    std::atomic<bool> interrupted { false };
+    std::atomic<bool> interrupted{false};
 
     // Only sets the flag: the renders stop at their next block and remove their partial files.
-    void onInterrupt (int)
-    {
-        interrupted = true;
-    }
-}
+    void onInterrupt (int) { interrupted = true; }
+} // namespace
 
 int main (int argc, char* argv[])
 {
@@ -29,5 +26,5 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
-    return runRenderTool (arguments, { std::cout, std::cerr, isatty (STDERR_FILENO) != 0 }, &interrupted);
+    return runRenderTool (arguments, {std::cout, std::cerr, isatty (STDERR_FILENO) != 0}, &interrupted);
 }
