@@ -10,7 +10,7 @@ packages=(
     libxext-dev libasound2-dev libjack-jackd2-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev valgrind
+    clang clang-format libclang-rt-14-dev valgrind
     xvfb xauth fonts-dejavu-core x11-utils
     lilv-utils jalv jackd2
 )

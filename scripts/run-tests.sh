@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Runs every test: the unit, host and tool tests through ctest, then the race test under
-# ThreadSanitizer in its own build.
+# Runs every test: the formatting check, the unit, host and tool tests through ctest, then the
+# race test under ThreadSanitizer in its own build.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
+
+"$root/scripts/check-format.sh"
 
 ctest --test-dir "$build_dir" --output-on-failure --timeout 900
 
