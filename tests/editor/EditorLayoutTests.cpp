@@ -153,3 +153,24 @@ TEST_F (EditorFixture, StoredSizeSurvivesResizeReopenAndSavedState)
                      1240.0f / (float) designWidth);
     reloaded.editorBeingDeleted (reloadedEditor.get());
 }
+
+TEST (ControlTable, EveryParameterHasOneControlAndEveryKnobItsCaptionRightAboveIt)
+{
+    for (const auto* id : ParameterIDs::all)
+        EXPECT_EQ (std::count_if (std::begin (ControlTable::controls), std::end (ControlTable::controls),
+                                  [id] (const auto& row) { return juce::String (row.parameterID) == id; }),
+                   1)
+            << id;
+
+    // The panel's caption boxes are not centred on the knobs exactly, but never more than 4 units off.
+    for (const auto& row : ControlTable::controls)
+    {
+        if (row.kind != ControlTable::Kind::knob)
+            continue;
+
+        const auto knob = row.bounds.toFloat();
+        const auto box = row.caption.panelBox;
+        EXPECT_EQ (box.getBottom(), knob.getY()) << row.parameterID;
+        EXPECT_LE (std::abs (box.getCentreX() - knob.getCentreX()), 4.0f) << row.parameterID;
+    }
+}
