@@ -1,5 +1,7 @@
 #include "Background.h"
+#include "ControlTable.h"
 #include "PanelFonts.h"
+#include "../processor/EditorSize.h"
 #include "../resources/EmbeddedArtwork.h"
 
 namespace
@@ -7,19 +9,12 @@ namespace
     const juce::Colour boxOutline (0xFF4E6F4E);
     const juce::Colour versionTagColour (0x88FFFFFF);
 
-    struct Caption
+    // The version as the panel shows it: major and minor only.
+    juce::String versionTag()
     {
-        const char* text;
-        juce::Rectangle<float> box;
-        float extraKerning;
-    };
-
-    const Caption captions[] = {
-        {"TREBLE", {449.0f, 302.0f, 75.0f, 25.0f}, 0.105f},    {"MASTER", {647.0f, 302.0f, 75.0f, 25.0f}, 0.14f},
-        {"MID", {350.0f, 302.0f, 75.0f, 25.0f}, 0.22f},        {"BASS", {252.0f, 302.0f, 75.0f, 25.0f}, 0.21f},
-        {"GAIN", {153.0f, 302.0f, 75.0f, 25.0f}, 0.21f},       {"X", {53.0f, 302.0f, 75.0f, 25.0f}, 0.21f},
-        {"PRESENCE", {538.0f, 302.0f, 91.0f, 25.0f}, -0.035f},
-    };
+        return "v" + juce::String ((JucePlugin_VersionCode >> 16) & 0xff) + "." +
+               juce::String ((JucePlugin_VersionCode >> 8) & 0xff);
+    }
 
     void drawPanelBox (juce::Graphics& g, juce::Rectangle<float> box)
     {
@@ -34,7 +29,7 @@ Background::Background()
 {
     logoImage = juce::ImageCache::getFromMemory (EmbeddedArtwork::logoPng, EmbeddedArtwork::logoPngSize);
     wordmarkImage = juce::ImageCache::getFromMemory (EmbeddedArtwork::wordmarkPng, EmbeddedArtwork::wordmarkPngSize);
-    setSize (775, 500);
+    setSize (EditorSize::designWidth, EditorSize::designHeight);
 }
 
 Background::~Background() = default;
@@ -50,15 +45,18 @@ void Background::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::white);
 
-    for (const auto& caption : captions)
+    for (const auto& control : ControlTable::controls)
     {
-        g.setFont (PanelFonts::caption (caption.extraKerning));
-        g.drawText (caption.text, caption.box, juce::Justification::centred, true);
+        if (control.kind != ControlTable::Kind::knob)
+            continue;
+
+        g.setFont (PanelFonts::caption (control.caption.extraKerning));
+        g.drawText (control.caption.text, control.caption.panelBox, juce::Justification::centred, true);
     }
 
     g.setFont (PanelFonts::menlo (18.9f, juce::Font::bold, 0.105f));
-    g.drawText ("OMBRIVEL [audio]", juce::Rectangle<float> (70.0f, 3.0f, 194.0f, 45.0f), juce::Justification::centred,
-                true);
+    g.drawText (JucePlugin_Manufacturer, juce::Rectangle<float> (70.0f, 3.0f, 194.0f, 45.0f),
+                juce::Justification::centred, true);
 
     g.setColour (juce::Colours::black);
 
@@ -67,7 +65,7 @@ void Background::paint (juce::Graphics& g)
 
     g.setColour (versionTagColour);
     g.setFont (PanelFonts::menlo (11.5f, juce::Font::plain, 0.0f));
-    g.drawText ("v1.1", juce::Rectangle<float> (735.0f, 0.0f, 41.0f, 23.0f), juce::Justification::centred, true);
+    g.drawText (versionTag(), juce::Rectangle<float> (735.0f, 0.0f, 41.0f, 23.0f), juce::Justification::centred, true);
 
     g.setColour (juce::Colours::black);
 

@@ -1,15 +1,7 @@
 #include "PluginEditor.h"
-#include "StoredEditorSize.h"
+#include "EditorSizeLimits.h"
+#include "../dsp/Preamp.h"
 #include "../processor/PluginProcessor.h"
-
-namespace
-{
-    const juce::String
-        modeTooltip ("Switches multiband crossover point.  Thick = 100Hz | Normal = 250Hz | Open = 400Hz");
-    const juce::String hqTooltip ("Enables 4x oversampling with minimal latency");
-    const juce::String renderHQTooltip (
-        "Enables 4x oversampling during rendering, using higher quality filters with fully linear phase");
-} // namespace
 
 TEVRAudioProcessorEditor::TEVRAudioProcessorEditor (TEVRAudioProcessor& p)
     : juce::AudioProcessorEditor (p)
@@ -19,90 +11,135 @@ TEVRAudioProcessorEditor::TEVRAudioProcessorEditor (TEVRAudioProcessor& p)
 
     addAndMakeVisible (background);
 
-    setUpKnob (gainKnob);
-    setUpKnob (tsXgainKnob);
+    // The table's order is the z-order: panel at the back, then the controls row by row.
+    controls.reserve (std::size (ControlTable::controls));
 
-    modeBox.addItemList ({"THICK", "NORMAL", "OPEN"}, 1);
-    modeBox.setLookAndFeel (&lookAndFeel);
-    modeBox.setJustificationType (juce::Justification::centred);
-    modeBox.setTooltip (modeTooltip);
-    addAndMakeVisible (modeBox);
+    for (const auto& row : ControlTable::controls)
+    {
+        auto control = createControl (row);
+        addAndMakeVisible (*control);
 
-    setUpKnob (bassKnob);
-    setUpKnob (midKnob);
-    setUpKnob (trebleKnob);
-    setUpKnob (presenceKnob);
+        if (auto* tooltipClient = dynamic_cast<juce::SettableTooltipClient*> (control.get()))
+            tooltipClient->setTooltip (tooltipOf (row));
 
-    setUpTextButton (brightButton, "BRIGHT");
+        controls.emplace_back (row, std::move (control));
+    }
 
-    setUpKnob (masterKnob);
-
-    addAndMakeVisible (outVolSlider);
-    outVolSlider.setSliderStyle (juce::Slider::LinearVertical);
-    outVolSlider.setTextBoxStyle (juce::Slider::TextBoxAbove, false, 80, 20);
-    outVolSlider.setColour (juce::Slider::backgroundColourId, juce::Colour (0xFF394C57));
-    outVolSlider.setColour (juce::Slider::thumbColourId, juce::Colours::white);
-    outVolSlider.setColour (juce::Slider::trackColourId, juce::Colour (0xFF78AB78));
-    outVolSlider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
-
-    setUpTextButton (hqButton, "HQ");
-    hqButton.setTooltip (hqTooltip);
-
-    setUpTextButton (renderHQButton, "HQ Rendering");
-    renderHQButton.setTooltip (renderHQTooltip);
-
-    legacyToneToggle.setButtonText ("Use v1.0 tone controls");
-    legacyToneToggle.setClickingTogglesState (true);
-    legacyToneToggle.setRepaintsOnMouseActivity (true);
-    addAndMakeVisible (legacyToneToggle);
-
-    attachControls();
+    for (auto& bound : controls)
+        attach (bound);
 
     setResizable (true, false);
-    getConstrainer()->setMinimumSize (StoredEditorSize::minimumWidth, StoredEditorSize::minimumHeight);
-    getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+    getConstrainer()->setMinimumSize (EditorSizeLimits::minimumWidth, EditorSizeLimits::minimumHeight);
+    getConstrainer()->setFixedAspectRatio (EditorSizeLimits::aspectRatio);
 
-    const auto size = StoredEditorSize::sizeToOpenAt (audioProcessor.getEditorSize());
+    const auto size = EditorSizeLimits::sizeToOpenAt (audioProcessor.getEditorSize());
     setSize (size.width, size.height);
 }
 
 TEVRAudioProcessorEditor::~TEVRAudioProcessorEditor() = default;
 
-void TEVRAudioProcessorEditor::setUpKnob (juce::Slider& knob)
+std::unique_ptr<juce::Component> TEVRAudioProcessorEditor::createControl (const ControlTable::Control& row)
 {
-    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    knob.setLookAndFeel (&lookAndFeel);
-    knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    knob.setPopupDisplayEnabled (true, true, this, 2000);
-    addAndMakeVisible (knob);
+    using Kind = ControlTable::Kind;
+
+    switch (row.kind)
+    {
+        case Kind::knob:
+        {
+            auto knob = std::make_unique<juce::Slider>();
+            knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+            knob->setLookAndFeel (&lookAndFeel);
+            knob->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+            knob->setPopupDisplayEnabled (true, true, this, 2000);
+            return knob;
+        }
+
+        case Kind::selector:
+        {
+            auto box = std::make_unique<juce::ComboBox>();
+
+            // The items are the parameter's choices in capitals; the attachment binds by position.
+            for (const auto& choice : choicesOf (row))
+                box->addItem (choice.toUpperCase(), box->getNumItems() + 1);
+
+            box->setLookAndFeel (&lookAndFeel);
+            box->setJustificationType (juce::Justification::centred);
+            return box;
+        }
+
+        case Kind::textSwitch:
+        {
+            auto button = std::make_unique<juce::TextButton>();
+            button->setButtonText (row.caption.text);
+            button->setClickingTogglesState (true);
+            button->setRepaintsOnMouseActivity (true);
+            button->setLookAndFeel (&lookAndFeel);
+            return button;
+        }
+
+        case Kind::toggle:
+        {
+            auto toggle = std::make_unique<juce::ToggleButton>();
+            toggle->setButtonText (row.caption.text);
+            toggle->setClickingTogglesState (true);
+            toggle->setRepaintsOnMouseActivity (true);
+            return toggle;
+        }
+
+        case Kind::slider:
+        {
+            auto slider = std::make_unique<juce::Slider>();
+            slider->setSliderStyle (juce::Slider::LinearVertical);
+            slider->setTextBoxStyle (juce::Slider::TextBoxAbove, false, 80, 20);
+            slider->setColour (juce::Slider::backgroundColourId, juce::Colour (0xFF394C57));
+            slider->setColour (juce::Slider::thumbColourId, juce::Colours::white);
+            slider->setColour (juce::Slider::trackColourId, juce::Colour (0xFF78AB78));
+            slider->setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+            return slider;
+        }
+    }
+
+    jassertfalse;
+    return nullptr;
 }
 
-void TEVRAudioProcessorEditor::setUpTextButton (juce::TextButton& button, const juce::String& text)
+juce::StringArray TEVRAudioProcessorEditor::choicesOf (const ControlTable::Control& row) const
 {
-    button.setButtonText (text);
-    button.setClickingTogglesState (true);
-    button.setRepaintsOnMouseActivity (true);
-    button.setLookAndFeel (&lookAndFeel);
-    addAndMakeVisible (button);
+    auto* choice =
+        dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.parameterState.getParameter (row.parameterID));
+    jassert (choice != nullptr);
+    return choice->choices;
 }
 
-void TEVRAudioProcessorEditor::attachControls()
+juce::String TEVRAudioProcessorEditor::tooltipOf (const ControlTable::Control& row) const
+{
+    if (row.kind != ControlTable::Kind::selector)
+        return row.tooltip;
+
+    juce::StringArray crossovers;
+    const auto choices = choicesOf (row);
+
+    for (int index = 0; index < choices.size(); ++index)
+        crossovers.add (choices[index] + " = " +
+                        juce::String (juce::roundToInt (Preamp::crossoverFrequencyForMode ((float) index))) + "Hz");
+
+    return juce::String (row.tooltip) + "  " + crossovers.joinIntoString (" | ");
+}
+
+void TEVRAudioProcessorEditor::attach (BoundControl& bound)
 {
     auto& state = audioProcessor.parameterState;
+    const auto* id = bound.row.parameterID;
 
-    gainAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::gain, gainKnob);
-    tsXgainAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::tsXgain, tsXgainKnob);
-    modeAttachment = std::make_unique<ComboBoxAttachment> (state, ParameterIDs::mode, modeBox);
-    bassAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::bass, bassKnob);
-    midAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::mid, midKnob);
-    trebleAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::treble, trebleKnob);
-    presenceAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::presence, presenceKnob);
-    brightAttachment = std::make_unique<ButtonAttachment> (state, ParameterIDs::bright, brightButton);
-    masterAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::master, masterKnob);
-    outVolAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::outVol, outVolSlider);
-    hqAttachment = std::make_unique<ButtonAttachment> (state, ParameterIDs::hq, hqButton);
-    renderHQAttachment = std::make_unique<ButtonAttachment> (state, ParameterIDs::renderHQ, renderHQButton);
-    legacyToneAttachment = std::make_unique<ButtonAttachment> (state, ParameterIDs::legacyTone, legacyToneToggle);
+    if (auto* slider = dynamic_cast<juce::Slider*> (bound.component.get()))
+        bound.sliderAttachment =
+            std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, id, *slider);
+    else if (auto* box = dynamic_cast<juce::ComboBox*> (bound.component.get()))
+        bound.comboBoxAttachment =
+            std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, id, *box);
+    else if (auto* button = dynamic_cast<juce::Button*> (bound.component.get()))
+        bound.buttonAttachment =
+            std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, id, *button);
 }
 
 void TEVRAudioProcessorEditor::paint (juce::Graphics& g)
@@ -115,22 +152,11 @@ void TEVRAudioProcessorEditor::resized()
 {
     const auto children = getChildren();
 
-    tsXgainKnob.setBounds (50, 327, 75, 75);
-    gainKnob.setBounds (150, 327, 75, 75);
-    bassKnob.setBounds (250, 327, 75, 75);
-    midKnob.setBounds (350, 327, 75, 75);
-    trebleKnob.setBounds (450, 327, 75, 75);
-    presenceKnob.setBounds (550, 327, 75, 75);
-    masterKnob.setBounds (650, 327, 75, 75);
-    modeBox.setBounds (350, 260, 100, 25);
-    brightButton.setBounds (600, 260, 62, 24);
-    outVolSlider.setBounds (718, 28, 46, 125);
-    hqButton.setBounds (20, 460, 48, 32);
-    renderHQButton.setBounds (100, 460, 104, 32);
-    legacyToneToggle.setBounds (625, 450, 120, 50);
+    for (auto& bound : controls)
+        bound.component->setBounds (bound.row.bounds);
 
     // One uniform scale from the width alone: the whole panel stays one picture.
-    const auto scale = (float) getWidth() / (float) designWidth;
+    const auto scale = (float) getWidth() / (float) EditorSize::designWidth;
 
     for (auto* child : children)
         child->setTransform (juce::AffineTransform::scale (scale));

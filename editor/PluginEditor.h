@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "Background.h"
+#include "ControlTable.h"
 #include "CustomLookAndFeel.h"
 
 class TEVRAudioProcessor;
@@ -18,48 +19,33 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    static constexpr int designWidth = 775;
-    static constexpr int designHeight = 500;
-
 private:
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    // One row of the control table with the control built for it. The attachment is declared
+    // after the control, so it goes first; only the one that fits the control's kind is used.
+    struct BoundControl
+    {
+        BoundControl (const ControlTable::Control& tableRow, std::unique_ptr<juce::Component> control)
+            : row (tableRow)
+            , component (std::move (control))
+        {
+        }
 
-    void setUpKnob (juce::Slider& knob);
-    void setUpTextButton (juce::TextButton& button, const juce::String& text);
-    void attachControls();
+        const ControlTable::Control& row;
+        std::unique_ptr<juce::Component> component;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> comboBoxAttachment;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachment;
+    };
 
-    // Destruction runs upwards: the look-and-feel outlives every control that draws with it,
-    // and each attachment goes before the control it drives.
+    std::unique_ptr<juce::Component> createControl (const ControlTable::Control& row);
+    juce::StringArray choicesOf (const ControlTable::Control& row) const;
+    juce::String tooltipOf (const ControlTable::Control& row) const;
+    void attach (BoundControl& bound);
+
+    // Destruction runs upwards: the look-and-feel outlives every control that draws with it.
     CustomLookAndFeel lookAndFeel;
 
-    juce::Slider tsXgainKnob;
-    std::unique_ptr<SliderAttachment> tsXgainAttachment;
-    juce::Slider gainKnob;
-    std::unique_ptr<SliderAttachment> gainAttachment;
-    juce::ComboBox modeBox;
-    std::unique_ptr<ComboBoxAttachment> modeAttachment;
-    juce::Slider bassKnob;
-    std::unique_ptr<SliderAttachment> bassAttachment;
-    juce::Slider midKnob;
-    std::unique_ptr<SliderAttachment> midAttachment;
-    juce::Slider trebleKnob;
-    std::unique_ptr<SliderAttachment> trebleAttachment;
-    juce::Slider presenceKnob;
-    std::unique_ptr<SliderAttachment> presenceAttachment;
-    juce::TextButton brightButton;
-    std::unique_ptr<ButtonAttachment> brightAttachment;
-    juce::Slider masterKnob;
-    std::unique_ptr<SliderAttachment> masterAttachment;
-    juce::Slider outVolSlider;
-    std::unique_ptr<SliderAttachment> outVolAttachment;
-    juce::TextButton hqButton;
-    std::unique_ptr<ButtonAttachment> hqAttachment;
-    juce::TextButton renderHQButton;
-    std::unique_ptr<ButtonAttachment> renderHQAttachment;
-    juce::ToggleButton legacyToneToggle;
-    std::unique_ptr<ButtonAttachment> legacyToneAttachment;
+    std::vector<BoundControl> controls;
 
     Background background;
     juce::TooltipWindow tooltipWindow{nullptr};

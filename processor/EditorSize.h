@@ -6,8 +6,13 @@
 // host's thread never combines a width and a height from different moments.
 struct EditorSize
 {
-    int width = 775;
-    int height = 500;
+    // The panel's design size: all editor geometry is given in these units, and a new instance
+    // opens at it.
+    static constexpr int designWidth = 775;
+    static constexpr int designHeight = 500;
+
+    int width = designWidth;
+    int height = designHeight;
 };
 
 class AtomicEditorSize

@@ -29,6 +29,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout TEVRAudioProcessor::createPa
 
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
     parameters.push_back (makeFloat (ParameterIDs::gain, "Gain", driveRange, 3.0f));
+    // The one list of mode names: the editor's selector and its tooltip read them from here.
     parameters.push_back (std::make_unique<juce::AudioParameterChoice> (
         idOf (ParameterIDs::mode), "Mode", juce::StringArray{"Thick", "Normal", "Open"}, 1));
     parameters.push_back (makeFloat (ParameterIDs::bass, "Bass", toneRange, 5.0f));

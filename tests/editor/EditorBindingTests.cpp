@@ -4,17 +4,12 @@
 
 namespace
 {
-    const int sliderChildren[] = {Child::tsXgain, Child::gain,     Child::bass,   Child::mid,
-                                  Child::treble,  Child::presence, Child::master, Child::outVol};
-    const int buttonChildren[] = {Child::bright, Child::hq, Child::renderHQ, Child::legacyTone};
+    using Kind = ControlTable::Kind;
 
-    const char* parameterOf (int child)
-    {
-        for (const auto& c : controlCases)
-            if (c.child == child)
-                return c.parameterID;
-        return nullptr;
-    }
+    const auto sliderChildren = Child::withKind ({Kind::knob, Kind::slider});
+    const auto buttonChildren = Child::withKind ({Kind::textSwitch, Kind::toggle});
+
+    const char* parameterOf (int child) { return Child::rowOf (child).parameterID; }
 } // namespace
 
 TEST_F (EditorFixture, MovingAControlSetsItsParameter)
@@ -41,7 +36,7 @@ TEST_F (EditorFixture, MovingAControlSetsItsParameter)
         EXPECT_EQ (raw (id), 0.0f) << id;
     }
 
-    auto& modeBox = control<juce::ComboBox> (Child::mode);
+    auto& modeBox = control<juce::ComboBox> (Child::of (ParameterIDs::mode));
     EXPECT_EQ (modeBox.getText(), "NORMAL");
     modeBox.setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (raw (ParameterIDs::mode), 2.0f);
@@ -70,25 +65,35 @@ TEST_F (EditorFixture, HostAutomationFromAnotherThreadMovesTheControls)
     for (const int index : buttonChildren)
         EXPECT_TRUE (control<juce::Button> (index).getToggleState()) << parameterOf (index);
 
-    EXPECT_EQ (control<juce::ComboBox> (Child::mode).getText(), "THICK");
+    EXPECT_EQ (control<juce::ComboBox> (Child::of (ParameterIDs::mode)).getText(), "THICK");
 }
 
 TEST_F (EditorFixture, ControlsShowTheirTextsAndTooltips)
 {
     openEditor();
 
-    EXPECT_EQ (control<juce::Button> (Child::bright).getButtonText(), "BRIGHT");
-    EXPECT_EQ (control<juce::Button> (Child::hq).getButtonText(), "HQ");
-    EXPECT_EQ (control<juce::Button> (Child::renderHQ).getButtonText(), "HQ Rendering");
-    EXPECT_EQ (control<juce::Button> (Child::legacyTone).getButtonText(), "Use v1.0 tone controls");
+    for (int index = 1; index < Child::count; ++index)
+    {
+        const auto& row = Child::rowOf (index);
+        SCOPED_TRACE (row.parameterID);
 
-    EXPECT_EQ (control<juce::ComboBox> (Child::mode).getTooltip(),
+        if (auto* button = dynamic_cast<juce::Button*> (&child (index)))
+        {
+            EXPECT_EQ (button->getButtonText(), row.caption.text);
+        }
+
+        if (row.kind != Kind::selector)
+        {
+            EXPECT_EQ (dynamic_cast<juce::SettableTooltipClient&> (child (index)).getTooltip(), row.tooltip);
+        }
+    }
+
+    // The selector's items and tooltip come from the parameter's choices and their crossovers.
+    auto& modeBox = control<juce::ComboBox> (Child::of (ParameterIDs::mode));
+    ASSERT_EQ (modeBox.getNumItems(), 3);
+    EXPECT_EQ (modeBox.getItemText (0), "THICK");
+    EXPECT_EQ (modeBox.getItemText (1), "NORMAL");
+    EXPECT_EQ (modeBox.getItemText (2), "OPEN");
+    EXPECT_EQ (modeBox.getTooltip(),
                "Switches multiband crossover point.  Thick = 100Hz | Normal = 250Hz | Open = 400Hz");
-    EXPECT_EQ (control<juce::Button> (Child::hq).getTooltip(), "Enables 4x oversampling with minimal latency");
-    EXPECT_EQ (control<juce::Button> (Child::renderHQ).getTooltip(),
-               "Enables 4x oversampling during rendering, using higher quality filters with fully linear phase");
-
-    for (const int index : {Child::gain, Child::tsXgain, Child::bass, Child::mid, Child::treble, Child::presence,
-                            Child::master, Child::outVol, Child::bright, Child::legacyTone})
-        EXPECT_TRUE (dynamic_cast<juce::SettableTooltipClient&> (child (index)).getTooltip().isEmpty()) << index;
 }

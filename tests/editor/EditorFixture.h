@@ -1,54 +1,38 @@
 #pragma once
 
+#include "editor/ControlTable.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
-// The editor's children in z-order, which the editor fixes by the order it adds them.
+// The editor's children in z-order: the panel at the back, then the controls in table order.
 namespace Child
 {
-    enum : int
+    constexpr int panel = 0;
+    constexpr int count = 1 + (int) std::size (ControlTable::controls);
+
+    inline int of (const char* parameterID)
     {
-        panel,
-        gain,
-        tsXgain,
-        mode,
-        bass,
-        mid,
-        treble,
-        presence,
-        bright,
-        master,
-        outVol,
-        hq,
-        renderHQ,
-        legacyTone,
-        count
-    };
-}
+        for (int i = 0; i < count - 1; ++i)
+            if (juce::String (ControlTable::controls[i].parameterID) == parameterID)
+                return 1 + i;
 
-struct ControlCase
-{
-    int child;
-    const char* parameterID;
-    juce::Rectangle<int> designBounds;
-};
+        jassertfalse;
+        return -1;
+    }
 
-inline const ControlCase controlCases[] = {
-    {Child::tsXgain, ParameterIDs::tsXgain, {50, 327, 75, 75}},
-    {Child::gain, ParameterIDs::gain, {150, 327, 75, 75}},
-    {Child::bass, ParameterIDs::bass, {250, 327, 75, 75}},
-    {Child::mid, ParameterIDs::mid, {350, 327, 75, 75}},
-    {Child::treble, ParameterIDs::treble, {450, 327, 75, 75}},
-    {Child::presence, ParameterIDs::presence, {550, 327, 75, 75}},
-    {Child::master, ParameterIDs::master, {650, 327, 75, 75}},
-    {Child::mode, ParameterIDs::mode, {350, 260, 100, 25}},
-    {Child::bright, ParameterIDs::bright, {600, 260, 62, 24}},
-    {Child::outVol, ParameterIDs::outVol, {718, 28, 46, 125}},
-    {Child::hq, ParameterIDs::hq, {20, 460, 48, 32}},
-    {Child::renderHQ, ParameterIDs::renderHQ, {100, 460, 104, 32}},
-    {Child::legacyTone, ParameterIDs::legacyTone, {625, 450, 120, 50}},
-};
+    inline const ControlTable::Control& rowOf (int child) { return ControlTable::controls[child - 1]; }
+
+    // The children whose control has the given kind.
+    inline std::vector<int> withKind (std::initializer_list<ControlTable::Kind> kinds)
+    {
+        std::vector<int> children;
+        for (int child = 1; child < count; ++child)
+            if (std::find (kinds.begin(), kinds.end(), rowOf (child).kind) != kinds.end())
+                children.push_back (child);
+        return children;
+    }
+} // namespace Child
 
 // A processor whose editor is opened and closed the way a host does it.
 class EditorFixture : public ::testing::Test

@@ -21,14 +21,18 @@ TEST_F (EditorFixture, PaintedEditorShowsKnobsBoxesAndBlackPanelAtEveryScale)
     for (const int f : {1, 2})
     {
         SCOPED_TRACE ("scale " + juce::String (f));
-        processor.setEditorSize ({775 * f, 500 * f});
+        processor.setEditorSize ({EditorSize::designWidth * f, EditorSize::designHeight * f});
         openEditor();
         const auto image = snapshot();
-        ASSERT_EQ (image.getWidth(), 775 * f);
+        ASSERT_EQ (image.getWidth(), EditorSize::designWidth * f);
 
         // Knob faces: the centre of each knob, below the pointer's inner end.
-        for (const int knobX : {50, 150, 250, 350, 450, 550, 650})
-            EXPECT_EQ (argb (image, (knobX + 37) * f, 364 * f), white) << "knob at " << knobX;
+        for (const int index : Child::withKind ({ControlTable::Kind::knob}))
+        {
+            const auto knob = Child::rowOf (index).bounds;
+            EXPECT_EQ (argb (image, (knob.getX() + 37) * f, (knob.getY() + 37) * f), white)
+                << "knob at " << knob.getX();
+        }
 
         // Outline of the upper box on its left edge, of the lower box on its bottom edge.
         EXPECT_EQ (argb (image, 67 * f, 111 * f), green);
@@ -49,12 +53,15 @@ TEST_F (EditorFixture, PaintedEditorShowsKnobsBoxesAndBlackPanelAtEveryScale)
 TEST_F (EditorFixture, HqButtonLightsUpWhenHqIsSwitchedOn)
 {
     openEditor();
-    const juce::Point<int> insideHqButton (26, 466);
+    const auto inside = [] (const char* id)
+    { return Child::rowOf (Child::of (id)).bounds.getPosition() + juce::Point<int> (6, 6); };
+    const auto insideHqButton = inside (ParameterIDs::hq);
+    const auto insideRenderHQButton = inside (ParameterIDs::renderHQ);
     EXPECT_EQ (argb (snapshot(), insideHqButton.x, insideHqButton.y), black);
 
     parameter (ParameterIDs::hq).setValueNotifyingHost (1.0f);
     EXPECT_EQ (argb (snapshot(), insideHqButton.x, insideHqButton.y), green);
 
     // The HQ Rendering button beside it stays dark.
-    EXPECT_EQ (argb (snapshot(), 106, 466), black);
+    EXPECT_EQ (argb (snapshot(), insideRenderHQButton.x, insideRenderHQButton.y), black);
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Starts the Standalone on the X server that xvfb-run provides, waits until its window shows at
-# least the editor's design size, and stops it again. Usage: xvfb-run -a standalone-smoke.sh <app>
+# least the editor's design size, and stops it again.
+# Usage: xvfb-run -a standalone-smoke.sh <app> <window title: the plug-in's name>
 set -euo pipefail
 
 app=$1
-title="TEV-R v1.1"
+title=$2
 
 # The Standalone keeps its audio settings in the home folder: give it a throwaway one.
 home=$(mktemp -d)

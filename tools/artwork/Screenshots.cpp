@@ -7,8 +7,12 @@
 
 namespace
 {
-    bool writeScreenshot (TEVRAudioProcessor& processor, EditorSize size, const juce::File& file)
+    // Written as editor-<width>x<height>.png.
+    bool writeScreenshot (TEVRAudioProcessor& processor, EditorSize size, const juce::File& folder)
     {
+        const auto file =
+            folder.getChildFile ("editor-" + juce::String (size.width) + "x" + juce::String (size.height) + ".png");
+
         processor.setEditorSize (size);
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
@@ -36,8 +40,9 @@ int main (int argc, char* argv[])
     folder.createDirectory();
 
     TEVRAudioProcessor processor;
-    const bool ok = writeScreenshot (processor, {775, 500}, folder.getChildFile ("editor-775x500.png")) &&
-                    writeScreenshot (processor, {1550, 1000}, folder.getChildFile ("editor-1550x1000.png"));
+    const EditorSize design;
+    const bool ok = writeScreenshot (processor, design, folder) &&
+                    writeScreenshot (processor, {2 * design.width, 2 * design.height}, folder);
 
     if (!ok)
     {
