@@ -43,7 +43,8 @@ namespace
     bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer)
     {
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (file.createInputStream().release(), true));
 
         if (reader == nullptr || reader->sampleRate != sampleRate)
             return false;
@@ -72,8 +73,8 @@ namespace
 
         juce::AudioBuffer<float> leftLeadIn (1, stereo.getNumSamples());
         leftLeadIn.copyFrom (0, 0, stereo, 0, 0, stereo.getNumSamples());
-        ok = ok && writeWav (folder.getChildFile ("left-lead-in.wav"), leftLeadIn)
-             && writeWav (folder.getChildFile ("stereo-lead-in.wav"), stereo);
+        ok = ok && writeWav (folder.getChildFile ("left-lead-in.wav"), leftLeadIn) &&
+             writeWav (folder.getChildFile ("stereo-lead-in.wav"), stereo);
 
         return ok ? 0 : fail ("cannot write to " + folder.getFullPathName());
     }
@@ -169,11 +170,23 @@ namespace
         const auto regionId = juce::String (nextId++);
         juce::XmlElement region ("Region");
         region.setAttribute ("name", trackName);
-        for (auto [key, value] : {std::pair{"muted", "0"}, {"opaque", "1"}, {"locked", "0"}, {"automatic", "0"},
-                                  {"whole-file", "1"}, {"import", "1"}, {"external", "0"}, {"hidden", "0"},
-                                  {"envelope-active", "0"}, {"default-fade-in", "0"}, {"default-fade-out", "0"},
-                                  {"fade-in-active", "0"}, {"fade-out-active", "0"}, {"scale-amplitude", "1"},
-                                  {"layering-index", "0"}, {"type", "audio"}, {"first-edit", "nothing"}})
+        for (auto [key, value] : {std::pair{"muted", "0"},
+                                  {"opaque", "1"},
+                                  {"locked", "0"},
+                                  {"automatic", "0"},
+                                  {"whole-file", "1"},
+                                  {"import", "1"},
+                                  {"external", "0"},
+                                  {"hidden", "0"},
+                                  {"envelope-active", "0"},
+                                  {"default-fade-in", "0"},
+                                  {"default-fade-out", "0"},
+                                  {"fade-in-active", "0"},
+                                  {"fade-out-active", "0"},
+                                  {"scale-amplitude", "1"},
+                                  {"layering-index", "0"},
+                                  {"type", "audio"},
+                                  {"first-edit", "nothing"}})
             region.setAttribute (key, value);
         region.setAttribute ("start", position);
         region.setAttribute ("length", extent + "@" + position);
@@ -278,17 +291,18 @@ namespace
             expected.copyFrom (channel, 0, rendered, channel, skip, expected.getNumSamples());
 
         const auto length = juce::jmin (exported.getNumSamples(), expected.getNumSamples());
-        auto ok = exported.getNumSamples() >= expected.getNumSamples()
-                  && firstChannel + expected.getNumChannels() <= exported.getNumChannels();
+        auto ok = exported.getNumSamples() >= expected.getNumSamples() &&
+                  firstChannel + expected.getNumChannels() <= exported.getNumChannels();
 
         for (int channel = 0; ok && channel < expected.getNumChannels(); ++channel)
         {
-            const auto m = match (exported.getReadPointer (firstChannel + channel), expected.getReadPointer (channel),
-                                  length);
+            const auto m =
+                match (exported.getReadPointer (firstChannel + channel), expected.getReadPointer (channel), length);
             std::printf ("%-28s channel %d: offset %d, largest difference %.3g (peak %.3g)\n", label.toRawUTF8(),
                          channel + 1, m.offset, (double) m.largestDifference,
                          (double) expected.getMagnitude (channel, 0, length));
-            ok = m.offset == 0 && m.largestDifference <= tolerance && expected.getMagnitude (channel, 0, length) > 0.01f;
+            ok =
+                m.offset == 0 && m.largestDifference <= tolerance && expected.getMagnitude (channel, 0, length) > 0.01f;
         }
 
         return ok ? 0 : 1;
@@ -316,13 +330,13 @@ int main (int argc, char* argv[])
         return compare (juce::File (args[1]), args[2].getIntValue(), args[3], 0, args[4].getFloatValue(), args[5]);
 
     if (command == "compare-rendered" && args.size() == 6)
-        return compare (juce::File (args[1]), args[2].getIntValue(), args[3], leadIn, args[4].getFloatValue(),
-                        args[5]);
+        return compare (juce::File (args[1]), args[2].getIntValue(), args[3], leadIn, args[4].getFloatValue(), args[5]);
 
-    std::fprintf (stderr, "usage: tevr_ardour_helper signal FOLDER\n"
-                          "       tevr_ardour_helper normalise ID=VALUE...\n"
-                          "       tevr_ardour_helper import SESSION.ardour TRACK MONO.wav...\n"
-                          "       tevr_ardour_helper compare EXPORT.wav FIRST-CHANNEL EXPECTED.wav|silent TOLERANCE LABEL\n"
-                          "       tevr_ardour_helper compare-rendered EXPORT.wav FIRST-CHANNEL RENDER.wav TOLERANCE LABEL\n");
+    std::fprintf (stderr,
+                  "usage: tevr_ardour_helper signal FOLDER\n"
+                  "       tevr_ardour_helper normalise ID=VALUE...\n"
+                  "       tevr_ardour_helper import SESSION.ardour TRACK MONO.wav...\n"
+                  "       tevr_ardour_helper compare EXPORT.wav FIRST-CHANNEL EXPECTED.wav|silent TOLERANCE LABEL\n"
+                  "       tevr_ardour_helper compare-rendered EXPORT.wav FIRST-CHANNEL RENDER.wav TOLERANCE LABEL\n");
     return 2;
 }

@@ -101,16 +101,36 @@ session_name=tevr
     echo "}"
 } >"$work/config.lua"
 
-run_lua() {
-    cat "$work/config.lua" "$here/$1" >"$work/script.lua"
-    timeout 300 ardour7-lua "$work/script.lua" >"$work/$1.log" 2>&1 || {
-        echo "ardour7-lua $1 failed:" >&2
-        cat "$work/$1.log" >&2
-        exit 1
-    }
+# Ardour 7.3 itself sometimes dies by a signal in a headless export (heap corruption reported
+# by glibc, or a segmentation fault), also in a session without any plug-in of ours: a step that
+# dies so is run again from the session as it was before, at most three times. Any other
+# failure, and a third crash, fails the test.
+attempt() {
+    local log=$1
+    shift
+    for try in 1 2 3; do
+        [ -d "$session_dir.before" ] && rm -rf "$session_dir" && cp -a "$session_dir.before" "$session_dir"
+        rm -f "$work/export/$(basename "$log" .log)"*
+        status=0
+        timeout 300 "$@" >"$log" 2>&1 || status=$?
+        if [ "$status" -eq 0 ]; then
+            return 0
+        fi
+        if [ "$status" -lt 128 ] || [ "$status" -eq 137 ] || [ "$try" -eq 3 ]; then
+            echo "$* failed (status $status):" >&2
+            cat "$log" >&2
+            exit 1
+        fi
+        echo "Ardour crashed (status $status) in $(basename "$log" .log); running the step again" >&2
+    done
 }
 
-run_lua create-session.lua
+run_lua() {
+    cat "$work/config.lua" "$here/$1" >"$work/$1"
+    attempt "$work/$2.log" ardour7-lua "$work/$1"
+}
+
+run_lua create-session.lua create
 
 # The import: each track's files in the session's audio folder, with their sources and regions.
 for line in "${cases[@]}"; do
@@ -120,15 +140,12 @@ for line in "${cases[@]}"; do
     "$helper" import "$session_dir/$session_name.ardour" "$name" "${files[@]}"
 done
 
-run_lua run-session.lua
-grep -E '^(io|latency)' "$work/run-session.lua.log" | tr '\t' ' '
+cp -a "$session_dir" "$session_dir.before"
+run_lua run-session.lua first
+rm -rf "$session_dir.before"
+grep -E '^(io|latency)' "$work/first.log" | tr '\t' ' '
 
-timeout 300 ardour7-export -b float -o "$work/export/second.wav" "$session_dir" "$session_name" \
-    >"$work/export.log" 2>&1 || {
-    echo "ardour7-export failed:" >&2
-    cat "$work/export.log" >&2
-    exit 1
-}
+attempt "$work/second.log" ardour7-export -b float -o "$work/export/second.wav" "$session_dir" "$session_name"
 
 failures=0
 for export in first second; do

@@ -48,7 +48,6 @@ for _, case in ipairs (CASES) do
 				local control = automatable:automation_control (parameter, false)
 				local name = control:name ()
 				if name == label or name:sub (-(#id + 1)) == ":" .. id then
-					print ("control", case.name, id, control:get_value (), value)
 					control:set_value (value, PBD.GroupControlDisposition.NoGroup)
 					found = true
 				end
