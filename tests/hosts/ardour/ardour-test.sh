@@ -101,22 +101,23 @@ session_name=tevr
     echo "}"
 } >"$work/config.lua"
 
-# Ardour 7.3 itself sometimes dies by a signal in a headless export (heap corruption reported
-# by glibc, or a segmentation fault), also in a session without any plug-in of ours: a step that
-# dies so is run again from the session as it was before, at most three times. Any other
-# failure, and a third crash, fails the test.
+# Ardour 7.3 itself often dies by a signal in a headless export (heap corruption reported by
+# glibc, or a segmentation fault; about one export in three on a loaded machine), also in a
+# session without any plug-in of ours, and never under valgrind: a race of its own. A step that
+# dies so is run again from the session as it was before, up to eight times. Any other failure,
+# and an eighth crash, fails the test.
 attempt() {
     local log=$1
     shift
-    for try in 1 2 3; do
+    for try in 1 2 3 4 5 6 7 8; do
         [ -d "$session_dir.before" ] && rm -rf "$session_dir" && cp -a "$session_dir.before" "$session_dir"
         rm -f "$work/export/$(basename "$log" .log)"*
         status=0
-        timeout 300 "$@" >"$log" 2>&1 || status=$?
+        timeout 120 "$@" >"$log" 2>&1 || status=$?
         if [ "$status" -eq 0 ]; then
             return 0
         fi
-        if [ "$status" -lt 128 ] || [ "$status" -eq 137 ] || [ "$try" -eq 3 ]; then
+        if [ "$status" -lt 128 ] || [ "$status" -eq 137 ] || [ "$try" -eq 8 ]; then
             echo "$* failed (status $status):" >&2
             cat "$log" >&2
             exit 1
