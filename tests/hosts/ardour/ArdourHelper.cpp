@@ -291,8 +291,15 @@ namespace
             expected.copyFrom (channel, 0, rendered, channel, skip, expected.getNumSamples());
 
         const auto length = juce::jmin (exported.getNumSamples(), expected.getNumSamples());
-        auto ok = exported.getNumSamples() >= expected.getNumSamples() &&
-                  firstChannel + expected.getNumChannels() <= exported.getNumChannels();
+
+        if (exported.getNumSamples() < expected.getNumSamples() ||
+            firstChannel + expected.getNumChannels() > exported.getNumChannels())
+            return fail (label + ": the export has " + juce::String (exported.getNumChannels()) + " channels of " +
+                         juce::String (exported.getNumSamples()) + " samples, too few for " +
+                         juce::String (expected.getNumChannels()) + " of " + juce::String (expected.getNumSamples()) +
+                         " from channel " + juce::String (firstChannel + 1));
+
+        auto ok = true;
 
         for (int channel = 0; ok && channel < expected.getNumChannels(); ++channel)
         {
