@@ -101,11 +101,12 @@ session_name=tevr
     echo "}"
 } >"$work/config.lua"
 
-# Ardour 7.3 itself often dies by a signal in a headless export (heap corruption reported by
-# glibc, or a segmentation fault; about one export in three on a loaded machine), also in a
-# session without any plug-in of ours, and never under valgrind: a race of its own. A step that
-# dies so is run again from the session as it was before, up to eight times. Any other failure,
-# and an eighth crash, fails the test.
+# Ardour 7.3 is not steady in a headless export: it sometimes dies by a signal (heap corruption
+# reported by glibc, or a segmentation fault) or hangs. The Lua pass does so even in a session
+# without any plug-in of ours; ardour7-export did so here only in sessions where a plug-in's
+# latency changes as the export starts (Render HQ: 153 samples), about one export in three, and
+# never with a constant latency or under valgrind. A step that crashes or hangs is run again from
+# the session as it was before, up to eight times; any other failure, or an eighth, fails.
 attempt() {
     local log=$1
     shift
@@ -113,16 +114,16 @@ attempt() {
         [ -d "$session_dir.before" ] && rm -rf "$session_dir" && cp -a "$session_dir.before" "$session_dir"
         rm -f "$work/export/$(basename "$log" .log)"*
         status=0
-        timeout 120 "$@" >"$log" 2>&1 || status=$?
+        timeout -k 10 90 "$@" >"$log" 2>&1 || status=$?
         if [ "$status" -eq 0 ]; then
             return 0
         fi
-        if [ "$status" -lt 128 ] || [ "$status" -eq 137 ] || [ "$try" -eq 8 ]; then
+        if { [ "$status" -lt 128 ] && [ "$status" -ne 124 ]; } || [ "$try" -eq 8 ]; then
             echo "$* failed (status $status):" >&2
             cat "$log" >&2
             exit 1
         fi
-        echo "Ardour crashed (status $status) in $(basename "$log" .log); running the step again" >&2
+        echo "Ardour crashed or hung (status $status) in $(basename "$log" .log); running the step again" >&2
     done
 }
 
