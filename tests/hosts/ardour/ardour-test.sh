@@ -150,6 +150,21 @@ grep -E '^(io|latency)' "$work/first.log" | tr '\t' ' '
 attempt "$work/second.log" ardour7-export -b float -o "$work/export/second.wav" "$session_dir" "$session_name"
 
 failures=0
+
+# Back in real-time playback after the export, each plug-in reports the real-time quality's
+# latency again: 5 with HQ on, 0 without, whatever Render HQ says.
+for line in "${cases[@]}"; do
+    read -r name _ format settings <<<"$line"
+    [ "$format" = none ] && continue
+    expected_latency=0
+    [[ " $settings " == *" hq=1 "* ]] && expected_latency=5
+    seen=$(tr '\t' ' ' <"$work/first.log" | awk -v n="$name" '$1 == "latency-after-playback" && $2 == n { print $3 }')
+    if [ "$seen" != "$expected_latency" ]; then
+        echo "$name: latency $seen in real-time playback after the export, expected $expected_latency" >&2
+        failures=$((failures + 1))
+    fi
+done
+
 for export in first second; do
     file=$(ls "$work/export/$export"*.wav | head -1)
     channel=0
