@@ -32,3 +32,13 @@ void TEVRAudioProcessor::selectOversampling()
     oversamplingIndex.store (index, std::memory_order_relaxed);
     workingSampleRate.store (index == 0 ? hostSampleRate : hostSampleRate * 4.0, std::memory_order_relaxed);
 }
+
+void TEVRAudioProcessor::setNonRealtime (bool shouldBeNonRealtime) noexcept
+{
+    // Wrappers repeat the mode with every block: only a change counts.
+    if (shouldBeNonRealtime == isNonRealtime())
+        return;
+
+    juce::AudioProcessor::setNonRealtime (shouldBeNonRealtime);
+    qualityUpdatePending = true;
+}

@@ -42,6 +42,10 @@ public:
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    // VST3 and LV2 hosts switch offline rendering without preparing again (process mode,
+    // free-wheeling port): a real switch re-selects the quality as a change of renderHQ does.
+    void setNonRealtime (bool shouldBeNonRealtime) noexcept override;
+
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     EditorSize getEditorSize() const noexcept { return editorSize.load(); }

@@ -13,6 +13,7 @@ packages=(
     clang clang-format libclang-rt-14-dev valgrind
     xvfb xauth fonts-dejavu-core x11-utils
     lilv-utils jalv jackd2
+    ardour
 )
 
 missing=()

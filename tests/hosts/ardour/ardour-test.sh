@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Runs the shipped VST3 and LV2 bundles in Ardour, headless, as a user's session would: one track
+# per case, the plug-in's parameters set through Ardour's controls, an export compared sample for
+# sample with tevr-render at the same settings, then the saved session exported again by
+# ardour7-export (the plug-ins' state restored by the DAW).
+#
+# usage: ardour-test.sh VST3_BUNDLE LV2_BUNDLE TEVR_RENDER HELPER
+set -euo pipefail
+
+vst3_bundle=$(realpath "$1")
+lv2_bundle=$(realpath "$2")
+render=$3
+helper=$4
+here=$(cd "$(dirname "$0")" && pwd)
+plugin_name="TEV-R v1.1"
+
+# Exports are 32-bit float and Ardour adds nothing on this path (the dry case proves it): the
+# plug-in's samples must come out exactly as tevr-render computes them.
+tolerance=0
+
+# name, channels, format, settings (raw values, as tevr-render --set takes them).
+# hq: latency 5, compensated by Ardour; renderHQ: the render quality in the offline export.
+cases=(
+    "dry 1 none"
+    "lv2-mono-hq 1 LV2 gain=8 mode=2 bass=6 treble=7 presence=4 master=6 outVol=-4 hq=1"
+    "lv2-stereo 2 LV2 gain=6.9 mode=0 bass=3 mid=6.5 treble=8 presence=4 bright=1 tsXgain=2.5 master=6 outVol=-2.4 legacyTone=1"
+    "vst3-stereo-hq 2 VST3 gain=9 mode=1 tsXgain=4 master=7.9 outVol=-6 hq=1"
+    "lv2-renderhq 2 LV2 gain=9.5 mode=0 tsXgain=6 master=8 outVol=-8 hq=1 renderHQ=1"
+    "vst3-renderhq 2 VST3 gain=9.5 mode=2 bright=1 master=8 outVol=-8 renderHQ=1"
+    "vst3-mono 1 VST3 gain=8 mode=2 master=6 outVol=-4 hq=1"
+)
+
+# Known limit of Ardour 7.3 (README, host notes): on a mono track with strict I/O it asks the VST3
+# for stereo in and mono out, then passes two channels each way; JUCE's wrapper finds the
+# channel counts at odds with the layout and outputs silence. The day this changes, the case
+# fails so that it is checked against the renderer and the note is dropped.
+known_silent=vst3-mono
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tevr-ardour.XXXXXX")
+# TEVR_ARDOUR_KEEP=1 keeps the session, logs and exports for a look.
+[ -n "${TEVR_ARDOUR_KEEP:-}" ] && echo "working in $work" >&2 || trap 'rm -rf "$work"' EXIT
+
+# Ardour's configuration, caches and plug-in folders all inside the temporary folder.
+export HOME=$work/home
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+mkdir -p "$XDG_CONFIG_HOME/ardour7/export" "$work/lv2" "$work/vst3" "$work/expected" "$work/export"
+ln -s "$lv2_bundle" "$work/lv2/"
+ln -s "$vst3_bundle" "$work/vst3/"
+export LV2_PATH=$work/lv2 VST3_PATH=$work/vst3
+
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -q "$work/vst3/$(basename "$vst3_bundle")"
+
+# A float WAV export preset of our own, on Ardour's 32-bit float format.
+cat >"$XDG_CONFIG_HOME/ardour7/export/tevr-float.preset" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<ExportPreset id="6b0e7d52-2d4a-4a8e-9d53-1b5a3c8f0e11" name="TEV-R test float">
+  <ExportFormat id="20b4ab09-6452-4cb3-bd66-b921cdbd2942"/>
+  <ExportFilename>
+    <Folder relative="0" path=""/>
+    <Field name="label" enabled="1" value="first"/>
+    <Field name="session" enabled="0"/>
+    <Field name="snapshot" enabled="0"/>
+    <Field name="timespan" enabled="0"/>
+    <Field name="revision" enabled="0"/>
+    <Field name="time" enabled="0" value="T_None"/>
+    <Field name="date" enabled="0" value="D_None"/>
+  </ExportFilename>
+</ExportPreset>
+EOF
+
+"$helper" signal "$work"
+
+session_dir=$work/tevr
+session_name=tevr
+{
+    echo "SESSION_DIR = '$session_dir'"
+    echo "SESSION_NAME = '$session_name'"
+    echo "EXPORT_DIR = '$work/export'"
+    echo "EXPORT_PRESET = '6b0e7d52-2d4a-4a8e-9d53-1b5a3c8f0e11'"
+    echo "CASES = {"
+    for line in "${cases[@]}"; do
+        read -r name channels format settings <<<"$line"
+        echo "  { name = '$name', channels = $channels, format = '$format', plugin = '$plugin_name', settings = {"
+        if [ "$format" != none ]; then
+            # LV2 controls take raw values, a VST3's its normalised ones.
+            # shellcheck disable=SC2086
+            "$helper" normalise $settings | while read -r id index raw normalised label; do
+                value=$raw
+                [ "$format" = VST3 ] && value=$normalised
+                echo "    { '$id', '$label', $value },"
+            done
+        fi
+        echo "  } },"
+
+        input=$work/left-lead-in.wav
+        [ "$channels" = 2 ] && input=$work/stereo-lead-in.wav
+        set_args=()
+        for setting in $settings; do set_args+=(--set "$setting"); done
+        "$render" "$input" -o "$work/expected/$name.wav" --format float32 --block 1024 "${set_args[@]}" >/dev/null
+    done
+    echo "}"
+} >"$work/config.lua"
+
+# Ardour 7.3 is not steady in a headless export: it sometimes dies by a signal (heap corruption
+# reported by glibc, or a segmentation fault) or hangs. The Lua pass does so even in a session
+# without any plug-in of ours; ardour7-export did so here only in sessions where a plug-in's
+# latency changes as the export starts (Render HQ: 153 samples), about one export in three, and
+# never with a constant latency or under valgrind. A step that crashes or hangs is run again from
+# the session as it was before, up to eight times; any other failure, or an eighth, fails.
+attempt() {
+    local log=$1
+    shift
+    for try in 1 2 3 4 5 6 7 8; do
+        [ -d "$session_dir.before" ] && rm -rf "$session_dir" && cp -a "$session_dir.before" "$session_dir"
+        rm -f "$work/export/$(basename "$log" .log)"*
+        status=0
+        timeout -k 10 90 "$@" >"$log" 2>&1 || status=$?
+        if [ "$status" -eq 0 ]; then
+            return 0
+        fi
+        if { [ "$status" -lt 128 ] && [ "$status" -ne 124 ]; } || [ "$try" -eq 8 ]; then
+            echo "$* failed (status $status):" >&2
+            cat "$log" >&2
+            exit 1
+        fi
+        echo "Ardour crashed or hung (status $status) in $(basename "$log" .log); running the step again" >&2
+    done
+}
+
+run_lua() {
+    cat "$work/config.lua" "$here/$1" >"$work/$1"
+    attempt "$work/$2.log" ardour7-lua "$work/$1"
+}
+
+run_lua create-session.lua create
+
+# The import: each track's files in the session's audio folder, with their sources and regions.
+for line in "${cases[@]}"; do
+    read -r name channels _ <<<"$line"
+    files=("$work/left.wav")
+    [ "$channels" = 2 ] && files+=("$work/right.wav")
+    "$helper" import "$session_dir/$session_name.ardour" "$name" "${files[@]}"
+done
+
+cp -a "$session_dir" "$session_dir.before"
+run_lua run-session.lua first
+rm -rf "$session_dir.before"
+grep -E '^(io|latency)' "$work/first.log" | tr '\t' ' '
+
+attempt "$work/second.log" ardour7-export -b float -o "$work/export/second.wav" "$session_dir" "$session_name"
+
+failures=0
+
+# Back in real-time playback after the export, each plug-in reports the real-time quality's
+# latency again: 5 with HQ on, 0 without, whatever Render HQ says.
+for line in "${cases[@]}"; do
+    read -r name _ format settings <<<"$line"
+    [ "$format" = none ] && continue
+    expected_latency=0
+    [[ " $settings " == *" hq=1 "* ]] && expected_latency=5
+    seen=$(tr '\t' ' ' <"$work/first.log" | awk -v n="$name" '$1 == "latency-after-playback" && $2 == n { print $3 }')
+    if [ "$seen" != "$expected_latency" ]; then
+        echo "$name: latency $seen in real-time playback after the export, expected $expected_latency" >&2
+        failures=$((failures + 1))
+    fi
+done
+
+for export in first second; do
+    file=$(ls "$work/export/$export"*.wav | head -1)
+    channel=0
+    for line in "${cases[@]}"; do
+        read -r name channels _ <<<"$line"
+        if [ "$name" = dry ]; then
+            "$helper" compare "$file" "$channel" "$work/left.wav" 0 "$export export, $name" || failures=$((failures + 1))
+        elif [ "$name" = "$known_silent" ]; then
+            "$helper" compare "$file" "$channel" silent 0 "$export export, $name (known limit)" || {
+                echo "$name is no longer silent in this Ardour: compare it with the renderer and update the README's host notes" >&2
+                failures=$((failures + 1))
+            }
+        else
+            "$helper" compare-rendered "$file" "$channel" "$work/expected/$name.wav" "$tolerance" \
+                "$export export, $name" || failures=$((failures + 1))
+        fi
+        channel=$((channel + channels))
+    done
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures case(s) differ" >&2
+    exit 1
+fi
