@@ -31,6 +31,10 @@ namespace
             const auto bundleUri = juce::File (TEVR_LV2_BUNDLE).getFullPathName() + "/";
             Node bundle (lilv_new_file_uri (world, nullptr, bundleUri.toRawUTF8()));
             lilv_world_load_bundle (world, bundle);
+
+            // The parameters are described in dsp.ttl, which lilv reads only when asked.
+            Node plugin (uri (pluginUri));
+            lilv_world_load_resource (world, plugin);
         }
 
         ~Lv2MetadataTest() override { lilv_world_free (world); }

@@ -95,6 +95,7 @@ namespace
         return {};
     }
 
+    // A VST3 host's preset-file calls, through JUCE's hosting.
     juce::MemoryBlock presetOf (juce::AudioPluginInstance& plugin)
     {
         struct Reader : juce::ExtensionsVisitor
@@ -105,6 +106,23 @@ namespace
 
         plugin.getExtensions (reader);
         return reader.preset;
+    }
+
+    bool loadPreset (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file)
+    {
+        struct Loader : juce::ExtensionsVisitor
+        {
+            explicit Loader (const juce::MemoryBlock& f)
+                : file (f)
+            {
+            }
+            void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (file); }
+            const juce::MemoryBlock& file;
+            bool loaded = false;
+        } loader (file);
+
+        plugin.getExtensions (loader);
+        return loader.loaded;
     }
 
     // The plug-in's blob inside the Turtle state that JUCE's LV2 host saves: a string literal
@@ -170,7 +188,14 @@ namespace
 
 TEST_F (PresetHostTest, EachVst3PresetFileRestoresExactlyItsSetting)
 {
-    const juce::File folder (TEVR_VST3_PRESETS_DIR);
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, TEVR_VST3_BUNDLE);
+    ASSERT_FALSE (types.isEmpty());
+
+    // Laid out as VST3 hosts look for them: <maker>/<plug-in>/, named as the plug-in names itself.
+    const auto folder =
+        juce::File (TEVR_VST3_PRESETS_DIR).getChildFile (types[0]->manufacturerName).getChildFile (types[0]->name);
     juce::StringArray expectedFiles, foundFiles;
 
     for (const auto& preset : FactoryPresets::all)
@@ -184,7 +209,6 @@ TEST_F (PresetHostTest, EachVst3PresetFileRestoresExactlyItsSetting)
     EXPECT_EQ (foundFiles, expectedFiles);
 
     // One instance loads them all in turn: a value a preset failed to set would keep the last one.
-    juce::VST3PluginFormat format;
     auto plugin = instantiate (format, TEVR_VST3_BUNDLE);
     ASSERT_NE (plugin, nullptr);
 
@@ -195,7 +219,7 @@ TEST_F (PresetHostTest, EachVst3PresetFileRestoresExactlyItsSetting)
         ASSERT_TRUE (folder.getChildFile (juce::String (preset.name) + ".vstpreset").loadFileAsData (file));
 
         // Loading checks the class ID the file names against the component's.
-        ASSERT_TRUE (juce::VST3PluginFormat::setStateFromVSTPresetFile (plugin.get(), file));
+        ASSERT_TRUE (loadPreset (*plugin, file));
 
         const auto blobInFile = vst3Chunk (file, "Comp");
         expectHolds (valuesInBlob (blobInFile), preset);
