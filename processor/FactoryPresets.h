@@ -29,9 +29,9 @@ namespace FactoryPresets
     // clang-format off
     inline const Preset all[] = {
         //                                                                                   gain  mode    bass  mid   treble pres  bright X     master out    hq   renderHQ legacy
-        {"Clean", "clean", "lowest drive, Open mode, bright on: clean with a little sparkle",
+        {"Clean", "clean", "the least drive the amp has: lowest gain and master, Open mode, bright on",
                                                                                            {1.0f, open,   5.0f, 4.5f, 5.5f,  4.5f, on,    0.0f, 1.0f,  2.0f, off, off,     off}},
-        {"Edge of Break-up", "edge-of-break-up", "lowest gain, a little master, Open mode, bright on: breaks up when you dig in",
+        {"Edge of Break-up", "edge-of-break-up", "lowest gain, a little more master, Open mode, bright on: breaks up as you dig in",
                                                                                            {1.0f, open,   4.5f, 5.0f, 6.0f,  5.0f, on,    0.0f, 1.5f,  0.0f, off, off,     off}},
         {"Crunch", "crunch", "medium gain, Normal mode, a touch of X boost: classic rhythm crunch",
                                                                                            {5.0f, normal, 5.5f, 6.0f, 6.0f,  5.5f, off,   2.0f, 5.0f, -3.0f, off, off,     off}},
