@@ -1,5 +1,5 @@
 # The two commands that do everything on a fresh machine:
-#   make demo   install, build, install the plug-ins for this user, render the demo
+#   make demo   install, build what the demo needs, install the plug-ins for this user, render the demo
 #   make test   install, build and run every test
 .PHONY: all deps build test test-unit test-tsan demo install-plugins bench bench-ir clean
 
@@ -17,10 +17,16 @@ build: deps
 test: build
 	scripts/run-tests.sh
 
-demo: build
+# The demo builds only what it runs: the plug-ins, their preset files and the renderer.
+PLUGIN_TARGETS = TEVR_VST3 TEVR_LV2 TEVR_VST3_Presets
+DEMO_TARGETS = $(PLUGIN_TARGETS) tevr-render
+
+demo: deps
+	scripts/build.sh $(DEMO_TARGETS)
 	scripts/demo.sh
 
-install-plugins: build
+install-plugins: deps
+	scripts/build.sh $(PLUGIN_TARGETS)
 	scripts/install-plugins.sh
 
 bench: deps

@@ -11,7 +11,7 @@ name="TEV-R v1.1"
 "$root/scripts/install-plugins.sh"
 
 if [ ! -x "$renderer" ]; then
-    echo "demo: $renderer was not built (run make build)" >&2
+    echo "demo: $renderer was not built (run make demo)" >&2
     exit 1
 fi
 
@@ -26,6 +26,8 @@ fi
 echo
 echo "Plug-ins installed for this user:"
 echo "  VST3: $HOME/.vst3/$name.vst3"
-echo "  LV2:  $HOME/.lv2/$name.lv2"
+echo "  LV2:  $HOME/.lv2/$name.lv2 (with the factory presets)"
+echo "  VST3 factory presets: $HOME/.vst3/presets/*/$name/"
 echo "Demo audio and plots: $root/out/"
 echo "Render your own DI files: $(realpath --relative-to="$root" "$renderer") take1.wav take2.flac -o renders/ --set gain=7 --set mode=Open"
+echo "  or from a factory preset: --preset crunch (all of them: --list-presets)"

@@ -12,7 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang clang-format libclang-rt-14-dev valgrind
     xvfb xauth fonts-dejavu-core x11-utils
-    lilv-utils jalv jackd2
+    lilv-utils liblilv-dev jalv jackd2
     ardour
 )
 

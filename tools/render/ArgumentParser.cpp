@@ -1,6 +1,9 @@
 #include "ArgumentParser.h"
 #include "ToolError.h"
 
+#include <iomanip>
+#include <sstream>
+
 namespace
 {
     constexpr int maxBlockSize = 65536;
@@ -35,7 +38,7 @@ namespace
     bool takesValue (const juce::String& option)
     {
         return juce::StringArray{"-o",     "--output", "--set",   "--state", "--save-state",
-                                 "--plot", "--format", "--block", "--jobs"}
+                                 "--plot", "--format", "--block", "--jobs",  "--preset"}
             .contains (option);
     }
 } // namespace
@@ -98,6 +101,18 @@ RenderOptions parseArguments (const juce::StringArray& arguments)
         }
         else if (argument == "--set")
             options.parameterSettings.add (value);
+        else if (argument == "--preset")
+        {
+            const auto* preset = FactoryPresets::find (value);
+
+            if (preset == nullptr)
+                throw ToolError (argument + " " + value, "unknown preset (see tevr-render --list-presets)");
+
+            // A preset is all of its --set options, in place: later --set options change it.
+            options.parameterSettings.addArray (getPresetSettings (*preset));
+        }
+        else if (argument == "--list-presets")
+            options.listPresets = true;
         else if (argument == "--state")
             options.stateFile = value;
         else if (argument == "--save-state")
@@ -133,7 +148,8 @@ juce::String getUsageText()
     return R"(Usage:
   tevr-render IN... -o OUT [options]   render audio files through TEV-R v1.1
   tevr-render [-o FOLDER] [options]    no input: render the built-in demo phrase (into ./out)
-  tevr-render --list-params [--state FILE] [--set ID=VALUE]...
+  tevr-render --list-params [--state FILE] [--preset NAME] [--set ID=VALUE]...
+  tevr-render --list-presets
   tevr-render --state FILE --set ID=VALUE... --save-state FILE
 
 Inputs are WAV, AIFF or FLAC, mono or stereo, 22050 to 192000 Hz. One input renders to the
@@ -145,6 +161,8 @@ Options:
   -o, --output PATH          output file or folder
   --set ID=VALUE             set a parameter (IDs: see --list-params); numbers are raw values,
                              mode also takes Thick/Normal/Open, switches on/off, true/false, yes/no
+  --preset NAME              set every parameter as the factory preset NAME does (see
+                             --list-presets); --set options after it change it
   --state FILE               load a saved plug-in state first (--set applies after it)
   --save-state FILE          write the resulting state (the plug-in's own format), to reuse with --state
   --format int24|float32     output sample format (default int24)
@@ -154,6 +172,34 @@ Options:
   --jobs N                   files rendered at once (default: one per core)
   --overwrite                replace existing outputs
   --list-params              print the parameters with ranges, defaults and current values
+  --list-presets             print the factory presets
   -h, --help                 this text
 )";
+}
+
+juce::StringArray getPresetSettings (const FactoryPresets::Preset& preset)
+{
+    juce::StringArray settings;
+
+    for (size_t i = 0; i < FactoryPresets::numParameters; ++i)
+    {
+        // Nine significant digits give back the same float when read.
+        std::ostringstream value;
+        value << std::setprecision (9) << preset.values[i];
+        settings.add (juce::String (ParameterIDs::all[i]) + "=" + value.str());
+    }
+
+    return settings;
+}
+
+juce::String getPresetListText()
+{
+    juce::String text;
+    text << juce::String ("--preset").paddedRight (' ', 18) << juce::String ("Name").paddedRight (' ', 18) << "Sound\n";
+
+    for (const auto& preset : FactoryPresets::all)
+        text << juce::String (preset.slug).paddedRight (' ', 18) << juce::String (preset.name).paddedRight (' ', 18)
+             << preset.description << "\n";
+
+    return text;
 }

@@ -23,6 +23,7 @@ struct RenderOptions
     bool compensateLatency = true;
     bool overwrite = false;
     bool listParameters = false;
+    bool listPresets = false;
     bool showHelp = false;
 
     // With no input the tool renders its demo, unless it was only asked about parameters or state.
