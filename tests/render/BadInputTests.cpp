@@ -161,9 +161,9 @@ TEST_F (RenderTest, AFailedWriteKeepsTheOldFile)
     const auto before = snapshot();
 
     EXPECT_THROW (AtomicFile::write (file ("out.wav"), true,
-                                     [] (const juce::File& partial)
+                                     [] (AtomicFile::PartialStream& partial)
                                      {
-                                         partial.replaceWithText ("half of a new render");
+                                         partial.writeText ("half of a new render", false, false, nullptr);
                                          return false;
                                      }),
                   ToolError);
