@@ -77,7 +77,10 @@ namespace
         int windowLength = 0;
     };
 
-    juce::String pastTheEnd (juce::uint32 id) { return "is damaged: its " + chunkName (id) + " chunk runs past the end of the file"; }
+    juce::String pastTheEnd (juce::uint32 id)
+    {
+        return "is damaged: its " + chunkName (id) + " chunk runs past the end of the file";
+    }
 
     juce::String channelProblem (int channels)
     {
@@ -87,7 +90,8 @@ namespace
     // The chunks the WAV reader knows; it stops at an empty chunk of any other kind.
     bool wavReaderKnows (juce::uint32 id)
     {
-        for (const auto* name : {"fmt ", "data", "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn"})
+        for (const auto* name :
+             {"fmt ", "data", "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn"})
             if (id == fourCC (name))
                 return true;
 

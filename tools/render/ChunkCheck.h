@@ -11,12 +11,12 @@ namespace ChunkCheck
 {
     struct Result
     {
-        juce::String problem;         // empty when the reader may open the file
-        juce::int64 dataStart = 0;    // where the samples start
-        juce::int64 dataBytes = 0;    // how many bytes of samples the header announces
-        juce::int64 fileBytes = 0;    // how many the file has in all
-        bool recognised = false;      // RIFF, RF64 or FORM at the start
-        bool aiff = false;            // FORM
+        juce::String problem;      // empty when the reader may open the file
+        juce::int64 dataStart = 0; // where the samples start
+        juce::int64 dataBytes = 0; // how many bytes of samples the header announces
+        juce::int64 fileBytes = 0; // how many the file has in all
+        bool recognised = false;   // RIFF, RF64 or FORM at the start
+        bool aiff = false;         // FORM
 
         // Frames the file really holds from dataStart on.
         juce::int64 framesHeld (int bytesPerFrame) const

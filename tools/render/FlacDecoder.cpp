@@ -59,7 +59,10 @@ struct FlacCallbacks
         auto& self = *static_cast<FlacDecoder*> (client);
 
         if (self.damage.isEmpty())
-            self.damage = juce::String (FLAC__StreamDecoderErrorStatusString[status]).toLowerCase().replace ("_", " ");
+            self.damage = juce::String (FLAC__StreamDecoderErrorStatusString[status])
+                              .fromLastOccurrenceOf ("_STATUS_", false, false)
+                              .toLowerCase()
+                              .replace ("_", " ");
     }
 };
 
@@ -169,7 +172,4 @@ juce::int64 FlacDecoder::countRemainingFrames()
     return counted;
 }
 
-bool FlacDecoder::finishAndVerify()
-{
-    return FLAC__stream_decoder_finish (decoderOf (decoder)) != 0;
-}
+bool FlacDecoder::finishAndVerify() { return FLAC__stream_decoder_finish (decoderOf (decoder)) != 0; }
