@@ -54,9 +54,9 @@ setarch "$(uname -m)" -R "$binary" "$corpus" "${seed_dirs[@]}" \
     -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len=16384 \
     -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1 || status=$?
 
-runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-elapsed=$(sed -n 's/^stat::.*//p; s/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\2/p' "$log" | tail -n 1)
-echo "$target: ${runs:-?} executions in ${elapsed:-$seconds} s, corpus of $(find "$corpus" -type f | wc -l) inputs"
+# libFuzzer ends with "Done <runs> runs in <seconds> second(s)".
+summary=$(grep -E '^Done [0-9]+ runs in [0-9]+ second' "$log" | tail -n 1 || true)
+echo "$target: ${summary:-no summary (see the log)}; corpus of $(find "$corpus" -type f | wc -l) inputs"
 
 if [ "$status" -ne 0 ]; then
     tail -n 60 "$log" >&2
