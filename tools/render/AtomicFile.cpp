@@ -219,14 +219,17 @@ void AtomicFile::write (const juce::File& target, bool overwrite,
     const auto from = partial.file.getFullPathName();
     const auto to = target.getFullPathName();
 
-    if (overwrite ? ::rename (from.toRawUTF8(), to.toRawUTF8()) != 0
-                  : renameWithoutReplacing (from.toRawUTF8(), to.toRawUTF8()) != 0)
+    const auto moved = overwrite ? ::rename (from.toRawUTF8(), to.toRawUTF8()) == 0
+                                 : renameWithoutReplacing (from.toRawUTF8(), to.toRawUTF8()) == 0;
+    const auto reason = errno;
+
+    if (!moved)
     {
         // Checked again at the last moment: another program may have created it meanwhile.
-        if (!overwrite && errno == EEXIST)
+        if (!overwrite && reason == EEXIST)
             throw ToolError (name, "already exists (add --overwrite to replace it)");
 
-        throw ToolError (name, "could not be moved into place (" + describeErrno (errno) + ")");
+        throw ToolError (name, "could not be moved into place (" + describeErrno (reason) + ")");
     }
 
     syncFolder (folder);
