@@ -10,6 +10,9 @@
 
 #include <unistd.h>
 
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 namespace
 {
     // Long enough for every block size path; longer inputs (a FLAC frame can claim 65535 samples
@@ -36,9 +39,11 @@ namespace
     }
 } // namespace
 
+// JUCE stays initialised until the process ends: libFuzzer ends it with exit(), after which a
+// static initialiser's shutdown would run into JUCE's own already destroyed statics.
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    juce::initialiseJuce_GUI();
     return 0;
 }
 
