@@ -1,7 +1,7 @@
 # The two commands that do everything on a fresh machine:
 #   make demo   install, build what the demo needs, install the plug-ins for this user, render the demo
 #   make test   install, build and run every test
-.PHONY: all deps build test test-unit test-tsan demo install-plugins bench bench-ir clean
+.PHONY: all deps build test test-unit test-tsan demo install-plugins bench bench-ir fuzz clean
 
 BUILD_DIR ?= build
 export BUILD_DIR
@@ -34,6 +34,13 @@ bench: deps
 
 bench-ir: deps
 	scripts/bench-ir.sh
+
+# Every fuzz target with a seeds folder, each for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=3600).
+FUZZ_SECONDS ?= 600
+FUZZ_TARGETS ?= $(sort $(notdir $(wildcard tests/fuzz/seeds/*)))
+
+fuzz: deps
+	@for target in $(FUZZ_TARGETS); do scripts/run-fuzz.sh $$target $(FUZZ_SECONDS) || exit 1; done
 
 clean:
 	rm -rf build build-*

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test: the formatting check, the unit, host and tool tests through ctest, then the
-# race test under ThreadSanitizer in its own build.
+# race test under ThreadSanitizer in its own build, then the fuzz targets in theirs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,3 +13,6 @@ ctest --test-dir "$build_dir" --output-on-failure --timeout 900
 if [ -x "$root/scripts/run-tsan.sh" ]; then
     "$root/scripts/run-tsan.sh"
 fi
+
+# The fuzz targets, briefly (make fuzz runs them for as long as asked).
+"$root/scripts/run-fuzz.sh" tevr_fuzz_render "${FUZZ_RENDER_SECONDS:-30}"

@@ -4,6 +4,35 @@
 #include "tools/render/ToolError.h"
 
 #include <functional>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace
+{
+    // Cuts the last bytes off a file, as an interrupted copy or a full disk leaves it.
+    void cutEnd (const juce::File& file, size_t bytes)
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (file.loadFileAsData (data));
+        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize() - bytes));
+    }
+
+    // Sets a little-endian 32-bit field just after the first occurrence of a chunk name.
+    void patchChunkSize (const juce::File& file, const char* chunkName, juce::uint32 size)
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (file.loadFileAsData (data));
+        auto* bytes = static_cast<char*> (data.getData());
+        auto* found = std::search (bytes, bytes + data.getSize(), chunkName, chunkName + 4);
+        ASSERT_LT (found + 8, bytes + data.getSize());
+
+        for (int i = 0; i < 4; ++i)
+            found[4 + i] = (char) ((size >> (8 * i)) & 0xff);
+
+        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+    }
+} // namespace
 
 // Every bad input ends with one line naming the file or argument, a non-zero exit, and the file
 // system exactly as it was.
@@ -20,7 +49,26 @@ TEST_F (RenderTest, BadInputFailsCleanlyAndChangesNothing)
     file ("a-file").replaceWithText ("not a folder");
     file ("folder").createDirectory();
 
+    // Damaged files: cut short (data of 4000 frames, 500 of them missing), a header claiming
+    // 4 GB of samples, a metadata chunk claiming more than the file holds.
+    const auto mono = makeSignal (1, 4000, 44100.0);
+    writeWav (file ("cut.wav"), mono, 44100.0, 16);
+    cutEnd (file ("cut.wav"), 1000);
+    writeAudio (file ("cut.aiff"), mono, 44100.0, juce::AiffAudioFormat(), 16);
+    cutEnd (file ("cut.aiff"), 1000);
+    writeAudio (file ("cut.flac"), makeSignal (2, 40000, 44100.0), 44100.0, juce::FlacAudioFormat(), 24);
+    cutEnd (file ("cut.flac"), 20000);
+    writeWav (file ("claims-4gb.wav"), mono, 44100.0, 16);
+    patchChunkSize (file ("claims-4gb.wav"), "data", 0xfffffff0);
+    writeWav (file ("long-list.wav"), mono, 44100.0, 16);
+    patchChunkSize (file ("long-list.wav"), "fmt ", 0x7ffffff0);
+
     const auto take = path ("take.wav");
+
+    // Another name for the input: a symbolic link, and a hard link.
+    ASSERT_EQ (::symlink (take.toRawUTF8(), path ("take-link.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("../take.wav", path ("folder/take.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::link (take.toRawUTF8(), path ("take-hard.wav").toRawUTF8()), 0);
 
     const struct
     {
@@ -63,6 +111,38 @@ TEST_F (RenderTest, BadInputFailsCleanlyAndChangesNothing)
          path ("existing.wav"),
          "already exists (add --overwrite"},
         {"output is an input", {take, "-o", take, "--overwrite"}, take, "is an input"},
+        {"output is a link to the input",
+         {take, "-o", path ("take-link.wav"), "--overwrite"},
+         path ("take-link.wav"),
+         "is an input"},
+        {"output is a hard link to the input",
+         {take, "-o", path ("take-hard.wav"), "--overwrite"},
+         path ("take-hard.wav"),
+         "is an input"},
+        {"output folder holds a link to the input",
+         {take, "-o", path ("folder"), "--overwrite"},
+         path ("folder/take.wav"),
+         "is an input"},
+        {"truncated wav",
+         {path ("cut.wav"), "-o", path ("out.wav")},
+         path ("cut.wav"),
+         "is truncated: it holds 3500 frames of audio, its header claims 4000"},
+        {"truncated aiff",
+         {path ("cut.aiff"), "-o", path ("out.wav")},
+         path ("cut.aiff"),
+         "is truncated: it holds 3500 frames of audio, its header claims 4000"},
+        {"truncated flac",
+         {path ("cut.flac"), "-o", path ("out.wav")},
+         path ("cut.flac"),
+         "frames of audio, its header claims 40000"},
+        {"header claims 4 GB",
+         {path ("claims-4gb.wav"), "-o", path ("out.wav")},
+         path ("claims-4gb.wav"),
+         "is truncated: it holds 4000 frames of audio, its header claims 2147483640"},
+        {"chunk past the end",
+         {path ("long-list.wav"), "-o", path ("out.wav")},
+         path ("long-list.wav"),
+         "is damaged: its 'fmt ' chunk runs past the end of the file"},
         {"output folder under a file",
          {take, "-o", path ("a-file/sub/out.wav")},
          path ("a-file/sub/out.wav"),
@@ -161,9 +241,9 @@ TEST_F (RenderTest, AFailedWriteKeepsTheOldFile)
     const auto before = snapshot();
 
     EXPECT_THROW (AtomicFile::write (file ("out.wav"), true,
-                                     [] (const juce::File& partial)
+                                     [] (AtomicFile::PartialStream& partial)
                                      {
-                                         partial.replaceWithText ("half of a new render");
+                                         partial.writeText ("half of a new render", false, false, nullptr);
                                          return false;
                                      }),
                   ToolError);
@@ -192,5 +272,57 @@ TEST_F (RenderTest, OutputNamesAFileOrAFolder)
         const auto outcome = run ({path ("take.wav"), "-o", path (c.output)});
         ASSERT_EQ (outcome.exitCode, 0) << c.output << ": " << outcome.err;
         EXPECT_TRUE (file (c.expected).existsAsFile()) << c.output;
+    }
+}
+
+// A disk that fills up, made with a file-size limit: writes past it fail as on a full disk. Early
+// in the data, or only in the last bytes (the final flush and header), the old file stays, the
+// partial file goes, and the tool names the file in one line.
+TEST_F (RenderTest, AFullDiskKeepsTheOldFileAndSaysSo)
+{
+    writeWav (file ("take.wav"), makeSignal (2, 30000, 44100.0), 44100.0);
+    ASSERT_EQ (runExecutable ({"take.wav", "-o", "full.wav"}).exitCode, 0);
+    const auto fullSize = (rlim_t) file ("full.wav").getSize();
+    file ("full.wav").deleteFile();
+    file ("out.wav").replaceWithText ("the previous render");
+
+    rlimit previous{};
+    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+
+    for (const auto limit : {(rlim_t) 4096, fullSize - 10})
+    {
+        SCOPED_TRACE (limit);
+        const auto before = snapshot();
+
+        auto limited = previous;
+        limited.rlim_cur = limit;
+        ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
+        const auto outcome = runExecutable ({"take.wav", "-o", "out.wav", "--overwrite"});
+        ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &previous), 0);
+
+        EXPECT_EQ (outcome.exitCode, 1);
+        EXPECT_EQ (outcome.err, "tevr-render: out.wav: could not be written (file too large)\n");
+        EXPECT_EQ (snapshot(), before);
+    }
+
+    std::signal (SIGXFSZ, previousHandler);
+}
+
+// The FLAC decoder gives exactly the floats JUCE's own FLAC reader gives, negative samples included.
+TEST_F (RenderTest, FlacReadsAsJucesReaderDoes)
+{
+    for (const auto bits : {16, 24})
+    {
+        SCOPED_TRACE (bits);
+        const auto audio = makeSignal (2, 10000, 48000.0, bits);
+        writeAudio (file ("take.flac"), audio, 48000.0, juce::FlacAudioFormat(), bits);
+
+        const auto input = AudioFiles::probe (path ("take.flac"));
+        ASSERT_EQ (input.numSamples, 10000);
+        juce::AudioBuffer<float> decoded (2, 10000);
+        AudioFiles::openReader (input)->read (decoded, 10000);
+
+        EXPECT_TRUE (identical (decoded, readAudio (file ("take.flac"))));
     }
 }

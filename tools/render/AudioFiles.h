@@ -1,33 +1,79 @@
 #pragma once
 
+#include "AtomicFile.h"
 #include "RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-// Reading the inputs (WAV, AIFF, FLAC) and writing the outputs (WAV).
+#include <memory>
+
+// Reading the inputs (WAV, AIFF, FLAC) and writing the outputs (WAV), a block at a time, so that
+// a render holds only a few blocks whatever the length of its file.
 namespace AudioFiles
 {
     // The rates the signal chain is designed for; anything else is refused up front.
     constexpr double minimumSampleRate = 22050.0;
     constexpr double maximumSampleRate = 192000.0;
 
+    enum class Kind
+    {
+        wav,
+        aiff,
+        flac
+    };
+
     struct InputInfo
     {
         juce::File file;
         juce::String shownName;
-        juce::String formatName;
+        Kind kind = Kind::wav;
         double sampleRate = 0.0;
         int numChannels = 0;
         juce::int64 numSamples = 0;
     };
 
-    // Opens the header only and checks everything the render needs; throws ToolError naming
-    // the file.
+    // Opens the header (and for FLAC looks for the last frame) and checks everything the render
+    // needs, a file that holds fewer frames than its header claims included; throws ToolError
+    // naming the file.
     InputInfo probe (const juce::String& path);
 
-    juce::AudioBuffer<float> read (const InputInfo& input);
+    // Reads an input from its start, front to back.
+    class Reader
+    {
+    public:
+        virtual ~Reader() = default;
 
-    // Writes a WAV file through a partial file renamed into place (see AtomicFile).
+        // Fills the first numSamples of every channel of block with the next frames; throws
+        // ToolError naming the file when they cannot be read.
+        virtual void read (juce::AudioBuffer<float>& block, int numSamples) = 0;
+
+        // Called once every frame has been read: throws ToolError if the file turned out damaged.
+        virtual void finish() {}
+    };
+
+    std::unique_ptr<Reader> openReader (const InputInfo& input);
+
+    // Audio already in memory, read the same way.
+    std::unique_ptr<Reader> openReader (const juce::AudioBuffer<float>& audio);
+
+    // A WAV file written block by block into a partial file (see AtomicFile).
+    class WavWriter
+    {
+    public:
+        WavWriter (AtomicFile::PartialStream& stream, double sampleRate, int numChannels, SampleFormat format);
+        ~WavWriter();
+
+        bool write (const juce::AudioBuffer<float>& block, int start, int numSamples);
+
+        // Completes the header; false if any write failed, the header's included.
+        bool finish();
+
+    private:
+        AtomicFile::PartialStream& stream;
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+    };
+
+    // Writes a whole buffer as a WAV file through a partial file renamed into place.
     void writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
                    SampleFormat format, bool overwrite);
 } // namespace AudioFiles

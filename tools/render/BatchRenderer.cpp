@@ -15,6 +15,34 @@ namespace
         bool cancelled = false;
     };
 
+    // Measures the input as it is read, before the processor works on it in place.
+    class MeasuredReader : public AudioFiles::Reader
+    {
+    public:
+        MeasuredReader (AudioFiles::Reader& readerToUse, Plot::SignalAnalyser* plotToFeed)
+            : reader (readerToUse)
+            , plot (plotToFeed)
+        {
+        }
+
+        void read (juce::AudioBuffer<float>& block, int numSamples) override
+        {
+            reader.read (block, numSamples);
+            levels.add (block, 0, numSamples);
+
+            if (plot != nullptr)
+                plot->add (block.getReadPointer (0), numSamples);
+        }
+
+        void finish() override { reader.finish(); }
+
+        LevelMeter levels;
+
+    private:
+        AudioFiles::Reader& reader;
+        Plot::SignalAnalyser* const plot;
+    };
+
     JobOutcome runJob (const RenderJob& job, const BatchOptions& options, std::atomic<juce::int64>& progress,
                        const std::atomic<bool>* cancel)
     {
@@ -22,30 +50,77 @@ namespace
 
         try
         {
-            const auto input = job.audio != nullptr ? *job.audio : AudioFiles::read (*job.input);
-            const auto result = renderAudio (
-                input, job.sampleRate, job.settings, [&progress] (juce::int64 done) { progress = done; }, cancel);
+            const auto reader =
+                job.audio != nullptr ? AudioFiles::openReader (*job.audio) : AudioFiles::openReader (*job.input);
+            const auto numChannels = job.audio != nullptr ? job.audio->getNumChannels() : job.input->numChannels;
+
+            std::unique_ptr<Plot::SignalAnalyser> inputPlot, outputPlot;
+
+            if (job.plot.has_value())
+            {
+                inputPlot = std::make_unique<Plot::SignalAnalyser> (job.numSamples);
+                outputPlot = std::make_unique<Plot::SignalAnalyser> (job.numSamples);
+            }
+
+            MeasuredReader input (*reader, inputPlot.get());
+            LevelMeter outputLevels;
+            RenderStats stats;
+
+            AtomicFile::write (job.output, options.overwrite,
+                               [&] (AtomicFile::PartialStream& stream)
+                               {
+                                   AudioFiles::WavWriter writer (stream, job.sampleRate, numChannels, options.format);
+
+                                   // A failed write (a full disk) stops the render at once.
+                                   const auto write = [&] (const juce::AudioBuffer<float>& block, int start, int count)
+                                   {
+                                       if (!writer.write (block, start, count))
+                                           throw ToolError (displayName (job.output),
+                                                            "could not be written (" +
+                                                                (stream.failed() ? stream.getError()
+                                                                                 : juce::String ("writer failed")) +
+                                                                ")");
+
+                                       outputLevels.add (block, start, count);
+
+                                       if (outputPlot != nullptr)
+                                           outputPlot->add (block.getReadPointer (0, start), count);
+                                   };
+
+                                   stats = renderStream (
+                                       input, numChannels, job.numSamples, job.sampleRate, job.settings, write,
+                                       [&progress] (juce::int64 done) { progress = done; }, cancel);
+                                   input.finish();
+
+                                   if (cancel != nullptr && cancel->load())
+                                       throw RenderCancelled();
+
+                                   return writer.finish();
+                               });
 
             FileSummary summary;
             summary.inputName = job.name;
             summary.outputName = displayName (job.output);
             summary.sampleRate = job.sampleRate;
-            summary.numChannels = input.getNumChannels();
-            summary.numSamples = input.getNumSamples();
-            summary.input = measureLevels (input);
-            summary.output = measureLevels (result.output);
-            summary.latencySamples = result.latencySamples;
+            summary.numChannels = numChannels;
+            summary.numSamples = job.numSamples;
+            summary.input = input.levels.getLevels();
+            summary.output = outputLevels.getLevels();
+            summary.latencySamples = stats.latencySamples;
             summary.latencyCompensated = job.settings.compensateLatency;
-            summary.renderSeconds = result.renderSeconds;
+            summary.renderSeconds = stats.renderSeconds;
             summary.clippedInFormat = options.format == SampleFormat::int24 && summary.output.peak > 1.0f;
 
-            if (cancel != nullptr && cancel->load())
-                throw RenderCancelled();
-
-            AudioFiles::writeWav (job.output, result.output, job.sampleRate, options.format, options.overwrite);
-
-            if (job.plot.has_value())
-                outcome.analysis = Plot::analyse (input, result.output, job.sampleRate, "TEV-R v1.1: " + job.name);
+            if (inputPlot != nullptr)
+            {
+                Plot::Analysis analysis;
+                analysis.title = "TEV-R v1.1: " + job.name;
+                analysis.sampleRate = job.sampleRate;
+                analysis.seconds = (double) job.numSamples / job.sampleRate;
+                inputPlot->finish (analysis.inputMin, analysis.inputMax, analysis.inputSpectrum);
+                outputPlot->finish (analysis.outputMin, analysis.outputMax, analysis.outputSpectrum);
+                outcome.analysis = std::move (analysis);
+            }
 
             outcome.summary = summary;
         }

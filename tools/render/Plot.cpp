@@ -18,67 +18,6 @@ namespace
     const juce::Colour inputColour{0xffa0a8a4};
     const juce::Colour outputColour{0xff5fd38a};
 
-    void envelope (const juce::AudioBuffer<float>& audio, std::vector<float>& minima, std::vector<float>& maxima)
-    {
-        minima.assign (waveformColumns, 0.0f);
-        maxima.assign (waveformColumns, 0.0f);
-        const auto numSamples = audio.getNumSamples();
-
-        if (numSamples == 0)
-            return;
-
-        const auto* samples = audio.getReadPointer (0);
-
-        for (int column = 0; column < waveformColumns; ++column)
-        {
-            const auto from = (int) ((juce::int64) numSamples * column / waveformColumns);
-            const auto to = juce::jmax (from + 1, (int) ((juce::int64) numSamples * (column + 1) / waveformColumns));
-            const auto range =
-                juce::FloatVectorOperations::findMinAndMax (samples + from, juce::jmin (to, numSamples) - from);
-            minima[(size_t) column] = range.getStart();
-            maxima[(size_t) column] = range.getEnd();
-        }
-    }
-
-    // Averaged power spectrum over half-overlapping Hann frames, scaled so that a full-scale
-    // sine reads 0 dB.
-    std::vector<float> spectrum (const juce::AudioBuffer<float>& audio)
-    {
-        juce::dsp::FFT fft (fftOrder);
-        juce::dsp::WindowingFunction<float> window ((size_t) fftSize, juce::dsp::WindowingFunction<float>::hann, false);
-        std::vector<float> frame ((size_t) fftSize * 2);
-        std::vector<double> power ((size_t) fftSize / 2 + 1, 0.0);
-
-        const auto numSamples = audio.getNumSamples();
-        const auto* samples = audio.getReadPointer (0);
-        const auto hop = fftSize / 2;
-        int frames = 0;
-
-        for (int start = 0; start == 0 || start + fftSize <= numSamples; start += hop)
-        {
-            std::fill (frame.begin(), frame.end(), 0.0f);
-            std::copy (samples + start, samples + juce::jmin (numSamples, start + fftSize), frame.begin());
-            window.multiplyWithWindowingTable (frame.data(), (size_t) fftSize);
-            fft.performFrequencyOnlyForwardTransform (frame.data(), true);
-
-            for (size_t bin = 0; bin < power.size(); ++bin)
-                power[bin] += (double) frame[bin] * frame[bin];
-
-            ++frames;
-        }
-
-        const auto windowGain = fftSize / 2.0; // sum of a Hann window
-        std::vector<float> result (power.size());
-
-        for (size_t bin = 0; bin < power.size(); ++bin)
-        {
-            const auto amplitude = 2.0 * std::sqrt (power[bin] / frames) / windowGain;
-            result[bin] = juce::jmax (floorDb, (float) juce::Decibels::gainToDecibels (amplitude, (double) floorDb));
-        }
-
-        return result;
-    }
-
     void drawWaveform (juce::Graphics& g, juce::Rectangle<float> area, const std::vector<float>& minima,
                        const std::vector<float>& maxima, juce::Colour colour, const juce::String& label)
     {
@@ -184,18 +123,129 @@ namespace
     }
 } // namespace
 
-Plot::Analysis Plot::analyse (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
-                              double sampleRate, const juce::String& title)
+// Averaged power spectrum over half-overlapping Hann frames, scaled so that a full-scale sine
+// reads 0 dB. A signal shorter than one frame gives one zero-padded frame.
+struct Plot::SignalAnalyser::Spectrum
 {
-    Analysis analysis;
-    analysis.title = title;
-    analysis.sampleRate = sampleRate;
-    analysis.seconds = input.getNumSamples() / sampleRate;
-    envelope (input, analysis.inputMin, analysis.inputMax);
-    envelope (output, analysis.outputMin, analysis.outputMax);
-    analysis.inputSpectrum = spectrum (input);
-    analysis.outputSpectrum = spectrum (output);
-    return analysis;
+    void add (const float* samples, int numSamples)
+    {
+        while (numSamples > 0)
+        {
+            const auto count = juce::jmin (numSamples, fftSize - filled);
+            std::copy (samples, samples + count, history.begin() + filled);
+            filled += count;
+            samples += count;
+            numSamples -= count;
+
+            if (filled == fftSize)
+            {
+                addFrame();
+                std::copy (history.begin() + hop, history.end(), history.begin());
+                filled -= hop;
+            }
+        }
+    }
+
+    std::vector<float> finish()
+    {
+        if (frames == 0)
+        {
+            std::fill (history.begin() + filled, history.end(), 0.0f);
+            addFrame();
+        }
+
+        const auto windowGain = fftSize / 2.0; // sum of a Hann window
+        std::vector<float> result (power.size());
+
+        for (size_t bin = 0; bin < power.size(); ++bin)
+        {
+            const auto amplitude = 2.0 * std::sqrt (power[bin] / frames) / windowGain;
+            result[bin] = juce::jmax (floorDb, (float) juce::Decibels::gainToDecibels (amplitude, (double) floorDb));
+        }
+
+        return result;
+    }
+
+    void addFrame()
+    {
+        std::fill (frame.begin(), frame.end(), 0.0f);
+        std::copy (history.begin(), history.end(), frame.begin());
+        window.multiplyWithWindowingTable (frame.data(), (size_t) fftSize);
+        fft.performFrequencyOnlyForwardTransform (frame.data(), true);
+
+        for (size_t bin = 0; bin < power.size(); ++bin)
+            power[bin] += (double) frame[bin] * frame[bin];
+
+        ++frames;
+    }
+
+    static constexpr int hop = fftSize / 2;
+    juce::dsp::FFT fft{fftOrder};
+    juce::dsp::WindowingFunction<float> window{(size_t) fftSize, juce::dsp::WindowingFunction<float>::hann, false};
+    std::vector<float> history = std::vector<float> ((size_t) fftSize);
+    std::vector<float> frame = std::vector<float> ((size_t) fftSize * 2);
+    std::vector<double> power = std::vector<double> ((size_t) fftSize / 2 + 1, 0.0);
+    int filled = 0;
+    int frames = 0;
+};
+
+Plot::SignalAnalyser::SignalAnalyser (juce::int64 totalSamples)
+    : total (totalSamples)
+    , minima (waveformColumns, 0.0f)
+    , maxima (waveformColumns, 0.0f)
+    , started (waveformColumns, false)
+    , spectrum (std::make_unique<Spectrum>())
+{
+}
+
+Plot::SignalAnalyser::~SignalAnalyser() = default;
+
+void Plot::SignalAnalyser::add (const float* samples, int numSamples)
+{
+    addToEnvelope (samples, numSamples);
+    spectrum->add (samples, numSamples);
+}
+
+// Column c covers samples [total * c / columns, total * (c + 1) / columns), at least one; with
+// fewer samples than columns, neighbours share one. Each block adds its part of every column it
+// meets.
+void Plot::SignalAnalyser::addToEnvelope (const float* samples, int numSamples)
+{
+    const auto from = [this] (int c) { return total * c / waveformColumns; };
+    const auto to = [this, &from] (int c)
+    { return juce::jmin (total, juce::jmax (from (c) + 1, total * (c + 1) / waveformColumns)); };
+
+    const auto blockStart = seen;
+    const auto blockEnd = seen + numSamples;
+
+    for (auto c = column; c < waveformColumns && from (c) < blockEnd; ++c)
+    {
+        const auto start = juce::jmax (from (c), blockStart);
+        const auto end = juce::jmin (to (c), blockEnd);
+
+        if (start >= end)
+            continue;
+
+        const auto range =
+            juce::FloatVectorOperations::findMinAndMax (samples + (start - blockStart), (int) (end - start));
+        const auto index = (size_t) c;
+        minima[index] = started[index] ? juce::jmin (minima[index], range.getStart()) : range.getStart();
+        maxima[index] = started[index] ? juce::jmax (maxima[index], range.getEnd()) : range.getEnd();
+        started[index] = true;
+    }
+
+    while (column < waveformColumns && to (column) <= blockEnd)
+        ++column;
+
+    seen = blockEnd;
+}
+
+void Plot::SignalAnalyser::finish (std::vector<float>& minimaOut, std::vector<float>& maximaOut,
+                                   std::vector<float>& spectrumOut)
+{
+    minimaOut = minima;
+    maximaOut = maxima;
+    spectrumOut = spectrum->finish();
 }
 
 juce::Image Plot::draw (const Analysis& analysis)
@@ -224,19 +274,9 @@ juce::Image Plot::draw (const Analysis& analysis)
 void Plot::writePng (const juce::Image& image, const juce::File& target, bool overwrite)
 {
     AtomicFile::write (target, overwrite,
-                       [&image] (const juce::File& partial)
+                       [&image] (AtomicFile::PartialStream& stream)
                        {
-                           juce::FileOutputStream stream (partial);
-
-                           if (!stream.openedOk())
-                               return false;
-
                            juce::PNGImageFormat png;
-
-                           if (!png.writeImageToStream (image, stream))
-                               return false;
-
-                           stream.flush();
-                           return stream.getStatus().wasOk();
+                           return png.writeImageToStream (image, stream);
                        });
 }

@@ -11,23 +11,26 @@ namespace
     }
 } // namespace
 
-Levels measureLevels (const juce::AudioBuffer<float>& audio)
+void LevelMeter::add (const juce::AudioBuffer<float>& block, int start, int numSamples)
 {
-    Levels levels;
-    double sumOfSquares = 0.0;
-
-    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+    for (int channel = 0; channel < block.getNumChannels(); ++channel)
     {
-        const auto* samples = audio.getReadPointer (channel);
+        const auto* samples = block.getReadPointer (channel, start);
 
-        for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int i = 0; i < numSamples; ++i)
         {
-            levels.peak = juce::jmax (levels.peak, std::abs (samples[i]));
+            peak = juce::jmax (peak, std::abs (samples[i]));
             sumOfSquares += (double) samples[i] * samples[i];
         }
     }
 
-    const auto count = (double) audio.getNumChannels() * audio.getNumSamples();
+    count += (double) block.getNumChannels() * numSamples;
+}
+
+Levels LevelMeter::getLevels() const
+{
+    Levels levels;
+    levels.peak = peak;
     levels.rms = count > 0.0 ? (float) std::sqrt (sumOfSquares / count) : 0.0f;
     return levels;
 }

@@ -11,7 +11,18 @@ struct Levels
     float rms = 0.0f;
 };
 
-Levels measureLevels (const juce::AudioBuffer<float>& audio);
+// Measures levels as the audio streams past.
+class LevelMeter
+{
+public:
+    void add (const juce::AudioBuffer<float>& block, int start, int numSamples);
+    Levels getLevels() const;
+
+private:
+    float peak = 0.0f;
+    double sumOfSquares = 0.0;
+    double count = 0.0;
+};
 
 // What the user is told about each rendered file.
 struct FileSummary

@@ -10,11 +10,10 @@ void applySettings (TEVRAudioProcessor& processor, const RenderSettings& setting
         applyParameterSetting (setting, processor.parameterState);
 }
 
-RenderResult renderAudio (const juce::AudioBuffer<float>& input, double sampleRate, const RenderSettings& settings,
+RenderStats renderStream (AudioFiles::Reader& input, int numChannels, juce::int64 numSamples, double sampleRate,
+                          const RenderSettings& settings, const OutputSink& output,
                           const std::function<void (juce::int64)>& onProgress, const std::atomic<bool>* cancel)
 {
-    const auto numChannels = input.getNumChannels();
-    const auto numSamples = input.getNumSamples();
     const auto blockSize = settings.blockSize;
 
     TEVRAudioProcessor processor;
@@ -34,10 +33,6 @@ RenderResult renderAudio (const juce::AudioBuffer<float>& input, double sampleRa
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    RenderResult result;
-    result.output.setSize (numChannels, numSamples);
-    result.output.clear();
-
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;
 
@@ -45,7 +40,7 @@ RenderResult renderAudio (const juce::AudioBuffer<float>& input, double sampleRa
     // covered by reading it again after the first one.
     auto latency = processor.getLatencySamples();
     auto shift = settings.compensateLatency ? latency : 0;
-    juce::int64 needed = (juce::int64) numSamples + shift;
+    auto needed = numSamples + shift;
 
     for (juce::int64 position = 0; position < needed;)
     {
@@ -54,14 +49,14 @@ RenderResult renderAudio (const juce::AudioBuffer<float>& input, double sampleRa
 
         const auto count = (int) juce::jmin ((juce::int64) blockSize, needed - position);
         block.setSize (numChannels, count, false, false, true);
-        block.clear();
 
-        const auto available =
-            (int) juce::jlimit ((juce::int64) 0, (juce::int64) count, (juce::int64) numSamples - position);
+        const auto available = (int) juce::jlimit ((juce::int64) 0, (juce::int64) count, numSamples - position);
+
+        if (available > 0)
+            input.read (block, available);
 
         for (int channel = 0; channel < numChannels; ++channel)
-            if (available > 0)
-                block.copyFrom (channel, 0, input, channel, (int) position, available);
+            block.clear (channel, available, count - available);
 
         processor.processBlock (block, midi);
 
@@ -69,26 +64,49 @@ RenderResult renderAudio (const juce::AudioBuffer<float>& input, double sampleRa
         {
             latency = processor.getLatencySamples();
             shift = settings.compensateLatency ? latency : 0;
-            needed = (juce::int64) numSamples + shift;
+            needed = numSamples + shift;
         }
 
         // Sample s of this block belongs at output position (position + s - shift).
         const auto firstOut = position - shift;
         const auto from = (int) juce::jmax ((juce::int64) 0, -firstOut);
-        const auto to = (int) juce::jmin ((juce::int64) count, (juce::int64) numSamples - firstOut);
+        const auto to = (int) juce::jmin ((juce::int64) count, numSamples - firstOut);
 
-        for (int channel = 0; channel < numChannels && from < to; ++channel)
-            result.output.copyFrom (channel, (int) (firstOut + from), block, channel, from, to - from);
+        if (from < to)
+            output (block, from, to - from);
 
         position += count;
 
         if (onProgress)
-            onProgress (juce::jmin ((juce::int64) numSamples, position));
+            onProgress (juce::jmin (numSamples, position));
     }
 
     processor.releaseResources();
 
-    result.latencySamples = latency;
-    result.renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0;
+    RenderStats stats;
+    stats.latencySamples = latency;
+    stats.renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0;
+    return stats;
+}
+
+RenderResult renderAudio (const juce::AudioBuffer<float>& input, double sampleRate, const RenderSettings& settings)
+{
+    RenderResult result;
+    result.output.setSize (input.getNumChannels(), input.getNumSamples());
+    int written = 0;
+
+    const auto reader = AudioFiles::openReader (input);
+    const auto stats =
+        renderStream (*reader, input.getNumChannels(), input.getNumSamples(), sampleRate, settings,
+                      [&] (const juce::AudioBuffer<float>& block, int start, int numSamples)
+                      {
+                          for (int channel = 0; channel < block.getNumChannels(); ++channel)
+                              result.output.copyFrom (channel, written, block, channel, start, numSamples);
+
+                          written += numSamples;
+                      });
+
+    result.latencySamples = stats.latencySamples;
+    result.renderSeconds = stats.renderSeconds;
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFiles.h"
 #include "ParameterSettings.h"
 
 #include <atomic>
@@ -18,6 +19,28 @@ struct RenderSettings
 // Restores the state, then applies the settings, in the order a host session would.
 void applySettings (TEVRAudioProcessor& processor, const RenderSettings& settings);
 
+// Receives the output in order: numSamples samples of each channel of block, from start on.
+using OutputSink = std::function<void (const juce::AudioBuffer<float>& block, int start, int numSamples)>;
+
+struct RenderStats
+{
+    int latencySamples = 0;
+    double renderSeconds = 0.0;
+};
+
+// Runs a fresh processor over numSamples frames of the input the way a host renders offline:
+// non-realtime set before prepare (so renderHQ takes effect), the bus layout matching the input,
+// blocks of settings.blockSize. It streams: each block is read, processed and handed to output
+// before the next is read, so memory stays the same whatever the length. With latency
+// compensation the reported latency's worth of tail is rendered and as many samples are dropped
+// from the start, so the output lines up with the input and has its length.
+// onProgress receives the number of input samples done so far; cancel stops the render by
+// throwing RenderCancelled.
+RenderStats renderStream (AudioFiles::Reader& input, int numChannels, juce::int64 numSamples, double sampleRate,
+                          const RenderSettings& settings, const OutputSink& output,
+                          const std::function<void (juce::int64)>& onProgress = {},
+                          const std::atomic<bool>* cancel = nullptr);
+
 struct RenderResult
 {
     juce::AudioBuffer<float> output;
@@ -25,12 +48,5 @@ struct RenderResult
     double renderSeconds = 0.0;
 };
 
-// Runs a fresh processor over the whole input the way a host renders offline: non-realtime set
-// before prepare (so renderHQ takes effect), the bus layout matching the input, blocks of
-// settings.blockSize. With latency compensation the reported latency's worth of tail is rendered
-// and as many samples are dropped from the start, so the output lines up with the input.
-// onProgress receives the number of input samples done so far; cancel stops the render by
-// throwing RenderCancelled.
-RenderResult renderAudio (const juce::AudioBuffer<float>& input, double sampleRate, const RenderSettings& settings,
-                          const std::function<void (juce::int64)>& onProgress = {},
-                          const std::atomic<bool>* cancel = nullptr);
+// The same for audio held in memory, with the whole output returned.
+RenderResult renderAudio (const juce::AudioBuffer<float>& input, double sampleRate, const RenderSettings& settings);

@@ -54,14 +54,16 @@ namespace
         {
         }
 
+        // Compared as files, not names: an output that is a link to an input, or the input under
+        // another name, is still the input.
         void add (const juce::File& target)
         {
-            const auto path = target.getFullPathName();
+            const auto key = fileKey (target);
 
-            if (inputs.count (path) > 0)
+            if (inputs.count (key) > 0)
                 throw ToolError (displayName (target), "is an input; inputs are never overwritten");
 
-            if (!outputs.insert (path).second)
+            if (!outputs.insert (key).second)
                 throw ToolError (displayName (target), "would be written twice (two inputs with the same name?)");
 
             AtomicFile::checkWritable (target, overwrite);
@@ -136,7 +138,7 @@ RenderPlan planRenders (const RenderOptions& options, const RenderSettings& user
     for (const auto& path : options.inputs)
     {
         inputs.push_back (AudioFiles::probe (path));
-        inputPaths.insert (inputs.back().file.getFullPathName());
+        inputPaths.insert (fileKey (inputs.back().file));
     }
 
     const auto several = inputs.size() > 1;

@@ -84,12 +84,14 @@ int runRenderTool (const juce::StringArray& arguments, ToolStreams streams, cons
 
         if (stateTarget.has_value())
         {
+            const auto stateKey = fileKey (*stateTarget);
+
             for (const auto& job : plan.jobs)
             {
-                if (job.input.has_value() && job.input->file == *stateTarget)
+                if (job.input.has_value() && fileKey (job.input->file) == stateKey)
                     throw ToolError (options.saveStateFile, "is an input; inputs are never overwritten");
 
-                if (job.output == *stateTarget || job.plot == *stateTarget)
+                if (fileKey (job.output) == stateKey || (job.plot.has_value() && fileKey (*job.plot) == stateKey))
                     throw ToolError (options.saveStateFile, "is also a render output");
             }
         }

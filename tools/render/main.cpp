@@ -19,6 +19,10 @@ int main (int argc, char* argv[])
     std::signal (SIGINT, onInterrupt);
     std::signal (SIGTERM, onInterrupt);
 
+    // Past a file-size limit a write then fails like one on a full disk, which is reported,
+    // instead of the signal ending the tool before it can clean up.
+    std::signal (SIGXFSZ, SIG_IGN);
+
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray arguments;
