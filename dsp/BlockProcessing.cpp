@@ -35,6 +35,7 @@ void TEVRAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
 
 void TEVRAudioProcessor::releaseResources()
 {
+    // Clears all state; the stages also put a smoothed value that went non-finite back.
     for (auto& oversampler : oversamplers)
         oversampler.reset();
 
@@ -91,16 +92,24 @@ void TEVRAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // The oversamplers are sized for hostBlockSize: a longer block runs as consecutive chunks,
     // exactly as if the host had sent them one by one.
     const auto chunkSize = hostBlockSize > 0 ? hostBlockSize : buffer.getNumSamples();
+    const auto values = readBlockValues();
 
     for (int start = 0; start < buffer.getNumSamples(); start += chunkSize)
-        processChunk (buffer, start, juce::jmin (chunkSize, buffer.getNumSamples() - start));
+        processChunk (buffer, start, juce::jmin (chunkSize, buffer.getNumSamples() - start), values);
 
     reportLatency();
 }
 
-void TEVRAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+TEVRAudioProcessor::BlockValues TEVRAudioProcessor::readBlockValues() noexcept
 {
-    const auto outGain = std::pow (10.0, (double) (outVolValue->load() / 20.0f));
+    return {outVolValue.read(), gainValue.read(),    modeValue.read(),
+            masterValue.read(), tsXgainValue.read(), brightValue.read()};
+}
+
+void TEVRAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples,
+                                       const BlockValues& values)
+{
+    const auto outGain = std::pow (10.0, (double) (values.outVol / 20.0f));
 
     juce::dsp::AudioBlock<float> hostBlock (buffer);
     hostBlock = hostBlock.getSubBlock ((size_t) startSample, (size_t) numSamples);
@@ -109,25 +118,26 @@ void TEVRAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int sta
     if (hostBlockSize > 0)
     {
         auto left = hostBlock.getSingleChannelBlock (0);
+        tevr::silenceNonFinite (left.getChannelPointer (0), left.getNumSamples());
         const auto index = (size_t) oversamplingIndex.load (std::memory_order_relaxed);
 
-        preamp.setMode (modeValue->load());
+        preamp.setMode (values.mode);
 
         if (index == 0)
         {
-            runChain (left.getChannelPointer (0), left.getNumSamples());
+            runChain (left.getChannelPointer (0), left.getNumSamples(), values);
         }
         else if (index == 1)
         {
             auto* working = hqOversampler.processUp (left.getChannelPointer (0), left.getNumSamples());
-            runChain (working, left.getNumSamples() * 4);
+            runChain (working, left.getNumSamples() * 4, values);
             hqOversampler.processDown (left.getChannelPointer (0), left.getNumSamples());
         }
         else
         {
             auto& oversampler = oversamplers[index];
             auto workingBlock = oversampler.processSamplesUp (left);
-            runChain (workingBlock.getChannelPointer (0), workingBlock.getNumSamples());
+            runChain (workingBlock.getChannelPointer (0), workingBlock.getNumSamples(), values);
             oversampler.processSamplesDown (left);
         }
 
@@ -142,23 +152,23 @@ void TEVRAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int sta
     }
 }
 
-void TEVRAudioProcessor::runChain (float* samples, size_t numSamples)
+void TEVRAudioProcessor::runChain (float* samples, size_t numSamples, const BlockValues& values)
 {
     // Stage by stage over the block, each sample computed exactly as in a sample-by-sample
     // loop: the stages share no state, so only the order of independent work changes.
-    xStage.processBlock (samples, numSamples, *tsXgainValue);
-    const auto* sums = preamp.shapeBlock (samples, numSamples, *gainValue);
+    xStage.processBlock (samples, numSamples, values.tsXgain);
+    const auto* sums = preamp.shapeBlock (samples, numSamples, values.gain);
 
     // The rest of the preamp, the voicing filters and the tone stack run inside the power
     // stage's first pass, on local copies that the stores of that pass cannot touch.
     auto preampOut = preamp.getSumFilters();
     auto post = voicing;
     auto tone = toneStack;
-    const auto& rawBright = *brightValue;
+    const auto rawBright = values.bright;
 
     powerStage.processBlock ([&] (size_t i)
-                             { return tone.process (post.process (preampOut.process (sums[i])), rawBright.load()); },
-                             samples, numSamples, *masterValue);
+                             { return tone.process (post.process (preampOut.process (sums[i])), rawBright); },
+                             samples, numSamples, values.master);
 
     preamp.setSumFilters (preampOut);
     voicing = post;

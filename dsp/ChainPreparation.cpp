@@ -22,8 +22,8 @@ void TEVRAudioProcessor::prepareChain (const juce::dsp::ProcessSpec& spec)
 
 void TEVRAudioProcessor::updateToneStack()
 {
-    const auto gains = ToneGains::fromKnobs (bassValue->load(), midValue->load(), trebleValue->load(),
-                                             presenceValue->load(), legacyToneValue->load() != 0.0f);
+    const auto gains = ToneGains::fromKnobs (bassValue.read(), midValue.read(), trebleValue.read(),
+                                             presenceValue.read(), legacyToneValue.read() != 0.0f);
 
     toneStack.design (gains, workingSampleRate.load (std::memory_order_relaxed));
 }

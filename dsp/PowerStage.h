@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "DesignFrequency.h"
 #include "DoublePair.h"
 #include "IirSections.h"
+#include "NonFinite.h"
 #include "ParameterSmoothing.h"
 
 /** The power stage: two mirrored rational soft clippers (hard knee 1.01 on one side, soft
@@ -27,7 +27,11 @@ struct PowerStage
         reset();
     }
 
-    void reset() noexcept { powerDcBlock.reset(); }
+    void reset() noexcept
+    {
+        powerDcBlock.reset();
+        tevr::restoreIfNotFinite (masterSmoothed, 0.0f);
+    }
 
     /** Sizes the scratch space for blocks of up to maxSamples working samples (allocates). */
     void allocate (size_t maxSamples) { halves.assign (maxSamples, tevr::DoublePair{}); }
@@ -38,7 +42,7 @@ struct PowerStage
         ahead of this one can run inside the first pass; the stage's output lands in output.
     */
     template<typename Input>
-    void processBlock (Input&& input, float* output, size_t numSamples, const std::atomic<float>& rawMaster) noexcept
+    void processBlock (Input&& input, float* output, size_t numSamples, float rawMaster) noexcept
     {
         // Smoothed value and gain as locals, so the stores to the halves cannot touch them.
         auto* ab = halves.data();
@@ -47,7 +51,7 @@ struct PowerStage
 
         for (size_t i = 0; i < numSamples; ++i)
         {
-            smoothed.step (rawMaster.load());
+            smoothed.step (rawMaster);
             ab[i] = clipHalves (smoothed.value, gainFor, gain, input (i));
         }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "DesignFrequency.h"
 #include "IirSections.h"
 #include "LinkwitzRileyCrossover.h"
+#include "NonFinite.h"
 #include "ParameterSmoothing.h"
 
 /** The two-band preamp: 8 x `gainSmoothed` of drive, a Linkwitz-Riley split at the `mode`
@@ -34,6 +34,7 @@ struct Preamp
         lowBandHighPass.reset();
         preampDcBlock.reset();
         preampLowShelf.reset();
+        tevr::restoreIfNotFinite (gainSmoothed, 0.0f);
     }
 
     /** `mode` index 0 is "Thick" (100 Hz), 1 "Normal" (250 Hz), anything else "Open" (400 Hz). */
@@ -87,7 +88,7 @@ struct Preamp
         block so that the independent arctangents of neighbouring samples overlap instead of
         waiting for each other. Returns the sums; SumFilters finishes each sample.
     */
-    const double* shapeBlock (const float* samples, size_t numSamples, const std::atomic<float>& rawGain) noexcept
+    const double* shapeBlock (const float* samples, size_t numSamples, float rawGain) noexcept
     {
         // Filters and smoothed value are worked on as locals, and the scratch through local
         // pointers, so the compiler can keep them in registers across the stores.
@@ -100,7 +101,7 @@ struct Preamp
 
         for (size_t i = 0; i < numSamples; ++i)
         {
-            smoothed.step (rawGain.load());
+            smoothed.step (rawGain);
             gains[i] = smoothed.value;
 
             const auto bands = xo.processSample ((double) (smoothed.value * 8.0f) * (double) samples[i]);

@@ -24,9 +24,9 @@ void TEVRAudioProcessor::selectOversampling()
 {
     auto index = 0;
 
-    if (renderHQValue->load() == 1.0f && isNonRealtime())
+    if (renderHQValue.read() == 1.0f && isNonRealtime())
         index = 2;
-    else if (hqValue->load() == 1.0f)
+    else if (hqValue.read() == 1.0f)
         index = 1;
 
     oversamplingIndex.store (index, std::memory_order_relaxed);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <cmath>
 #include <limits>
 
 #include "DesignFrequency.h"
+#include "NonFinite.h"
 #include "ParameterSmoothing.h"
 #include "TptFirstOrder.h"
 
@@ -27,6 +27,8 @@ struct XStage
         tsxInputHighPass.reset();
         tsxInputLowPass.reset();
         tsxOutputLowPass.reset();
+        tevr::restoreIfNotFinite (tsxGainSmoothed, 0.0f);
+        tevr::restoreIfNotFinite (tsxDrySample, 0.0);
     }
 
     float process (float u, float rawGain) noexcept
@@ -49,19 +51,17 @@ struct XStage
         return (float) result;
     }
 
-    /** Runs each sample for which the raw `tsXgain` is above 0; the others pass unchanged. */
-    void processBlock (float* samples, size_t numSamples, const std::atomic<float>& rawGain) noexcept
+    /** Runs the block when the raw `tsXgain` is above 0; otherwise it passes unchanged. */
+    void processBlock (float* samples, size_t numSamples, float rawGain) noexcept
     {
+        if (!(rawGain > 0.0f))
+            return;
+
         // Worked on as a local copy, so stores to the samples cannot touch the stage's state.
         auto local = *this;
 
         for (size_t i = 0; i < numSamples; ++i)
-        {
-            const auto r = rawGain.load();
-
-            if (r > 0.0f)
-                samples[i] = local.process (samples[i], r);
-        }
+            samples[i] = local.process (samples[i], rawGain);
 
         *this = local;
     }

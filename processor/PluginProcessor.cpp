@@ -12,18 +12,8 @@ TEVRAudioProcessor::TEVRAudioProcessor()
     : juce::AudioProcessor (createBuses())
     , parameterState (*this, nullptr, "Parameters", createParameterLayout())
 {
-    hqValue = parameterState.getRawParameterValue (ParameterIDs::hq);
-    renderHQValue = parameterState.getRawParameterValue (ParameterIDs::renderHQ);
     parameterState.addParameterListener (ParameterIDs::hq, this);
     parameterState.addParameterListener (ParameterIDs::renderHQ, this);
-
-    gainValue = parameterState.getRawParameterValue (ParameterIDs::gain);
-    masterValue = parameterState.getRawParameterValue (ParameterIDs::master);
-    tsXgainValue = parameterState.getRawParameterValue (ParameterIDs::tsXgain);
-    brightValue = parameterState.getRawParameterValue (ParameterIDs::bright);
-    modeValue = parameterState.getRawParameterValue (ParameterIDs::mode);
-    outVolValue = parameterState.getRawParameterValue (ParameterIDs::outVol);
-    legacyToneValue = parameterState.getRawParameterValue (ParameterIDs::legacyTone);
 
     for (auto* id : {ParameterIDs::bass, ParameterIDs::mid, ParameterIDs::treble, ParameterIDs::presence,
                      ParameterIDs::legacyTone})

@@ -53,6 +53,36 @@ public:
     juce::AudioProcessorValueTreeState parameterState;
 
 private:
+    // A raw parameter value as the chain reads it. A host may send a non-finite value; the
+    // chain then keeps the last finite one it read, so nothing downstream turns NaN.
+    struct RawValue
+    {
+        explicit RawValue (std::atomic<float>* value) noexcept
+            : source (value)
+            , lastFinite (value->load())
+        {
+        }
+
+        float read() noexcept
+        {
+            const auto value = source->load();
+
+            if (std::isfinite (value))
+                lastFinite = value;
+
+            return lastFinite;
+        }
+
+        std::atomic<float>* source;
+        float lastFinite;
+    };
+
+    // The values block processing reads, once per block.
+    struct BlockValues
+    {
+        float outVol, gain, mode, master, tsXgain, bright;
+    };
+
     static juce::AudioProcessor::BusesProperties createBuses();
 
     void selectOversampling();
@@ -60,8 +90,8 @@ private:
     void updateToneStack();
     void configureOversamplers();
     void applyPendingUpdates();
-    void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
-    void runChain (float* samples, size_t numSamples);
+    void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, const BlockValues& values);
+    void runChain (float* samples, size_t numSamples, const BlockValues& values);
     void reportLatency();
     juce::dsp::ProcessSpec workingSpec() const;
 
@@ -84,21 +114,22 @@ private:
     double hostSampleRate = 0.0;
     int hostBlockSize = 0;
 
-    std::atomic<float>* hqValue = nullptr;
-    std::atomic<float>* renderHQValue = nullptr;
-    std::atomic<float>* outVolValue = nullptr;
-    std::atomic<float>* legacyToneValue = nullptr;
-    std::atomic<float>* gainValue = nullptr;
-    std::atomic<float>* modeValue = nullptr;
-    std::atomic<float>* masterValue = nullptr;
-    std::atomic<float>* tsXgainValue = nullptr;
-    std::atomic<float>* brightValue = nullptr;
+    BlockValues readBlockValues() noexcept;
 
-    // The tone knobs, fetched once: looking a parameter up by ID on the audio thread could allocate.
-    std::atomic<float>* bassValue = parameterState.getRawParameterValue (ParameterIDs::bass);
-    std::atomic<float>* midValue = parameterState.getRawParameterValue (ParameterIDs::mid);
-    std::atomic<float>* trebleValue = parameterState.getRawParameterValue (ParameterIDs::treble);
-    std::atomic<float>* presenceValue = parameterState.getRawParameterValue (ParameterIDs::presence);
+    // Fetched once: looking a parameter up by ID on the audio thread could allocate.
+    RawValue hqValue{parameterState.getRawParameterValue (ParameterIDs::hq)};
+    RawValue renderHQValue{parameterState.getRawParameterValue (ParameterIDs::renderHQ)};
+    RawValue outVolValue{parameterState.getRawParameterValue (ParameterIDs::outVol)};
+    RawValue legacyToneValue{parameterState.getRawParameterValue (ParameterIDs::legacyTone)};
+    RawValue gainValue{parameterState.getRawParameterValue (ParameterIDs::gain)};
+    RawValue modeValue{parameterState.getRawParameterValue (ParameterIDs::mode)};
+    RawValue masterValue{parameterState.getRawParameterValue (ParameterIDs::master)};
+    RawValue tsXgainValue{parameterState.getRawParameterValue (ParameterIDs::tsXgain)};
+    RawValue brightValue{parameterState.getRawParameterValue (ParameterIDs::bright)};
+    RawValue bassValue{parameterState.getRawParameterValue (ParameterIDs::bass)};
+    RawValue midValue{parameterState.getRawParameterValue (ParameterIDs::mid)};
+    RawValue trebleValue{parameterState.getRawParameterValue (ParameterIDs::treble)};
+    RawValue presenceValue{parameterState.getRawParameterValue (ParameterIDs::presence)};
 
     // Requests recorded by parameterChanged on any thread, applied at the start of the next block.
     std::atomic<bool> qualityUpdatePending{false};
