@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ChainFixture.h"
-#include "dsp/ChainStages.h"
+#include "dsp/AmpChain.h"
 
 namespace
 {
@@ -117,54 +117,51 @@ TEST (NonFinite, InputCountsAsSilenceAndRawValuesAreIgnored)
     }
 }
 
-TEST (NonFinite, StagesPutANonFiniteSmoothedValueBackAtReset)
+TEST (NonFinite, ResetAndPrepareBringAPoisonedChainBack)
 {
-    // Driven with a NaN gain behind the processor's back, each stage's smoothed value turns NaN;
-    // after a reset it must run exactly as a fresh stage does, while a finite smoothed value is
-    // kept across a reset (the fade-in after construction happens once).
-    constexpr double rate = 48000.0;
-    std::vector<float> input (64);
+    // Driven with non-finite values behind the processor's back, the smoothed values, filters
+    // and oversamplers of the chain turn NaN; after a reset or a prepare it must run exactly as
+    // a fresh chain does. (Finite smoothed values carry across both: see the fade-in test.)
+    constexpr size_t blockSize = 256;
+    const ToneGains tone{0.5f, 1.5f, 2.0f, 0.8f};
+    AmpChain::Values good;
+    good.tsXgain = 4.0f;
+    good.gain = 6.0f;
+    good.mode = 1.0f;
+    good.bright = 1.0f;
+    good.master = 5.0f;
+    auto bad = good;
+    bad.tsXgain = infinity;
+    bad.gain = notANumber;
+    bad.master = notANumber;
 
-    for (size_t i = 0; i < input.size(); ++i)
-        input[i] = 0.3f * std::sin ((float) i * 0.2f);
-
-    XStage x, freshX;
-    PowerStage power, freshPower;
-    Preamp preamp, freshPreamp;
-
-    for (auto* stage : {&x, &freshX})
-        stage->prepare (rate);
-
-    for (auto* stage : {&power, &freshPower})
-        stage->prepare (rate);
-
-    for (auto* stage : {&preamp, &freshPreamp})
+    for (auto quality : allQualities)
     {
-        stage->prepare (rate);
-        stage->allocate (input.size());
+        for (const bool byPrepare : {false, true})
+        {
+            SCOPED_TRACE (juce::String (nameOf (quality)) + (byPrepare ? " prepare" : " reset"));
+            AmpChain poisoned, fresh;
+            poisoned.prepare (48000.0, blockSize, quality, tone);
+            fresh.prepare (48000.0, blockSize, quality, tone);
+
+            juce::AudioBuffer<float> a (1, (int) blockSize);
+            Signals::guitarLike (a, 48000.0);
+            poisoned.process (a.getWritePointer (0), blockSize, bad);
+            ASSERT_TRUE (std::isnan (a.getSample (0, (int) blockSize - 1)));
+
+            if (byPrepare)
+                poisoned.prepare (48000.0, blockSize, quality, tone);
+            else
+                poisoned.reset();
+
+            for (int block = 0; block < 8; ++block)
+            {
+                Signals::guitarLike (a, 48000.0, block * (int) blockSize);
+                juce::AudioBuffer<float> b (a);
+                poisoned.process (a.getWritePointer (0), blockSize, good);
+                fresh.process (b.getWritePointer (0), blockSize, good);
+                ASSERT_EQ (firstDifference (a, b, 0), -1) << "block " << block;
+            }
+        }
     }
-
-    x.process (0.5f, notANumber);
-    power.process (0.5, notANumber);
-    preamp.shapeBlock (input.data(), input.size(), notANumber);
-    ASSERT_TRUE (std::isnan (x.tsxGainSmoothed) && std::isnan (power.masterSmoothed) &&
-                 std::isnan (preamp.gainSmoothed));
-
-    x.reset();
-    power.reset();
-    preamp.reset();
-
-    for (size_t i = 0; i < input.size(); ++i)
-    {
-        ASSERT_EQ (x.process (input[i], 6.0f), freshX.process (input[i], 6.0f)) << i;
-        ASSERT_EQ (power.process (input[i], 6.0f), freshPower.process (input[i], 6.0f)) << i;
-    }
-
-    const auto* sums = preamp.shapeBlock (input.data(), input.size(), 6.0f);
-    const auto* freshSums = freshPreamp.shapeBlock (input.data(), input.size(), 6.0f);
-    EXPECT_EQ (std::memcmp (sums, freshSums, input.size() * sizeof (double)), 0);
-
-    const auto kept = power.masterSmoothed;
-    power.reset();
-    EXPECT_EQ (power.masterSmoothed, kept);
 }
