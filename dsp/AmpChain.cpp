@@ -69,6 +69,9 @@ void AmpChain::process (float* samples, size_t numSamples, const Values& values)
     // A NaN or infinity from upstream would stay in every recursive filter: it counts as silence.
     tevr::silenceNonFinite (samples, numSamples);
 
+    // One pass over the block per stage, in signal order. Running the sum filters, voicing,
+    // tone stack and power clippers as one fused loop saves about 2 % of the instructions
+    // (make bench-ir): not worth a chain that reads inside out.
     auto* working = oversamplers.up (quality, samples, numSamples);
     const auto numWorking = numSamples * (size_t) Oversamplers::factorOf (quality);
     auto* toned = toneOutput.data();

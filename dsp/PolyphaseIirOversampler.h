@@ -255,23 +255,19 @@ namespace tevr
                 stage.reset();
         }
 
+        // Written out stage by stage: as a loop over the stages, GCC no longer specialises
+        // each stage's passes and HQ costs 4 % more (make bench-ir).
+        static_assert (numStages == 2);
+
         /** Returns the working samples, 2^numStages x numSamples, to be processed in place. */
         float* processUp (const float* input, size_t numSamples) noexcept
         {
-            for (auto& stage : stages)
-            {
-                input = stage.processUp (input, numSamples);
-                numSamples *= 2;
-            }
-
-            return stages.back().getBuffer();
+            return stages[1].processUp (stages[0].processUp (input, numSamples), numSamples * 2);
         }
 
         void processDown (float* output, size_t numSamples) noexcept
         {
-            for (size_t i = stages.size() - 1; i > 0; --i)
-                stages[i].processDown (stages[i - 1].getBuffer(), numSamples << i);
-
+            stages[1].processDown (stages[0].getBuffer(), numSamples * 2);
             stages[0].processDown (output, numSamples);
         }
 

@@ -39,6 +39,22 @@ public:
     /** Sizes the scratch space for blocks of up to maxSamples working samples (allocates). */
     void allocate (size_t maxSamples) { halves.assign (maxSamples, tevr::DoublePair{}); }
 
+    /** In two passes over the block: the clippers' divisions of neighbouring samples overlap,
+        and only the shared high-pass runs sample after sample. `master` is the raw value.
+    */
+    void process (const double* input, float* output, size_t numSamples, float master) noexcept
+    {
+        auto clipper = getClipper();
+        auto* ab = halves.data();
+
+        for (size_t i = 0; i < numSamples; ++i)
+            ab[i] = clipper.process (input[i], master);
+
+        setClipper (clipper);
+        finish (output, numSamples);
+    }
+
+private:
     /** Both halves' clippers for one sample, with the master smoothed for it. */
     struct Clipper
     {
@@ -66,24 +82,7 @@ public:
         float gainFor, gain;
     };
 
-    /** In two passes over the block: the clippers' divisions of neighbouring samples overlap,
-        and only the shared high-pass runs sample after sample. `master` is the raw value.
-    */
-    void process (const double* input, float* output, size_t numSamples, float master) noexcept
-    {
-        auto clipper = getClipper();
-        auto* ab = halves.data();
-
-        for (size_t i = 0; i < numSamples; ++i)
-            ab[i] = clipper.process (input[i], master);
-
-        setClipper (clipper);
-        finish (output, numSamples);
-    }
-
-    /** For a block loop that runs the clippers together with earlier stages: their results
-        go to getHalves(), then finish runs the rest.
-    */
+    // Worked on as locals, so that the stores to the halves cannot touch them.
     Clipper getClipper() const noexcept { return {tevr::SettlingSmoother{smoothedMaster}, gainFor, gain}; }
     void setClipper (const Clipper& clipper) noexcept
     {
@@ -91,7 +90,6 @@ public:
         gainFor = clipper.gainFor;
         gain = clipper.gain;
     }
-    tevr::DoublePair* getHalves() noexcept { return halves.data(); }
 
     /** The shared high-pass and the output clippers on the halves of the block. */
     void finish (float* output, size_t numSamples) noexcept
@@ -113,9 +111,6 @@ public:
         dcBlock = filter;
     }
 
-    float getSmoothedMaster() const noexcept { return smoothedMaster; }
-
-private:
     tevr::BiquadSection dcBlock;
     float smoothedMaster = 0.0f;
     float gainFor = std::numeric_limits<float>::quiet_NaN();

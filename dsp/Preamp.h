@@ -110,6 +110,21 @@ public:
         return lows;
     }
 
+    /** The band sums of shapeBands through the DC block and low shelf, into output. */
+    void filterSums (const double* sums, float* output, size_t numSamples) noexcept
+    {
+        auto filters = getSumFilters();
+
+        for (size_t i = 0; i < numSamples; ++i)
+            output[i] = filters.process (sums[i]);
+
+        setSumFilters (filters);
+    }
+
+    double getCrossoverFrequency() const noexcept { return crossover.cutoffFrequency; }
+    const tevr::BiquadSection& getLowShelf() const noexcept { return lowShelf; }
+
+private:
     /** The DC block and low shelf on one band sum: the preamp's output, rounded to single. */
     struct SumFilters
     {
@@ -124,18 +139,7 @@ public:
         tevr::BiquadSection dcBlock, lowShelf;
     };
 
-    /** The band sums of shapeBands through the DC block and low shelf, into output. */
-    void filterSums (const double* sums, float* output, size_t numSamples) noexcept
-    {
-        auto filters = getSumFilters();
-
-        for (size_t i = 0; i < numSamples; ++i)
-            output[i] = filters.process (sums[i]);
-
-        setSumFilters (filters);
-    }
-
-    /** For a block loop that runs the sum filters together with later stages. */
+    // Worked on as a local copy, so that the stores to the output cannot touch the states.
     SumFilters getSumFilters() const noexcept { return {dcBlock, lowShelf}; }
     void setSumFilters (const SumFilters& filters) noexcept
     {
@@ -143,11 +147,6 @@ public:
         lowShelf = filters.lowShelf;
     }
 
-    float getSmoothedGain() const noexcept { return smoothedGain; }
-    double getCrossoverFrequency() const noexcept { return crossover.cutoffFrequency; }
-    const tevr::BiquadSection& getLowShelf() const noexcept { return lowShelf; }
-
-private:
     // A band value of +1 maps to +1, -1 to -0.9: the negative half is driven 1/0.9 harder.
     double shape (double v) const noexcept
     {

@@ -42,6 +42,10 @@ public:
         *this = local;
     }
 
+    const tevr::FirstOrderSection& getHighPass() const noexcept { return highPass; }
+    const tevr::BiquadSection& getBandPass() const noexcept { return bandPass; }
+
+private:
     float processSample (float y) noexcept
     {
         const auto p = (float) lowPass.processSample ((double) y);
@@ -50,10 +54,6 @@ public:
         return (float) (k + h);
     }
 
-    const tevr::FirstOrderSection& getHighPass() const noexcept { return highPass; }
-    const tevr::BiquadSection& getBandPass() const noexcept { return bandPass; }
-
-private:
     tevr::FirstOrderSection highPass;
     tevr::BiquadSection bandPass;
     tevr::FirstOrderSection lowPass;
