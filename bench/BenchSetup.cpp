@@ -4,34 +4,19 @@ namespace BenchSetup
 {
     namespace
     {
-        void setParameter (TEVRAudioProcessor& processor, const char* id, float normalisedValue)
-        {
-            processor.parameterState.getParameter (id)->setValueNotifyingHost (normalisedValue);
-        }
-
         // The X stage at half its range: an even mix with the dry signal.
         constexpr float xStageNormalised = 0.5f;
     } // namespace
 
-    std::unique_ptr<TEVRAudioProcessor> makeProcessor (double sampleRate, int blockSize, int oversamplingIndex,
+    std::unique_ptr<TEVRAudioProcessor> makeProcessor (double sampleRate, int blockSize, Quality quality,
                                                        Settings settings)
     {
         auto processor = std::make_unique<TEVRAudioProcessor>();
 
-        juce::AudioProcessor::BusesLayout mono;
-        mono.inputBuses.add (juce::AudioChannelSet::mono());
-        mono.outputBuses.add (juce::AudioChannelSet::mono());
-        processor->setBusesLayout (mono);
-
-        setParameter (*processor, ParameterIDs::hq, oversamplingIndex == 1 ? 1.0f : 0.0f);
-        setParameter (*processor, ParameterIDs::renderHQ, oversamplingIndex == 2 ? 1.0f : 0.0f);
-        processor->setNonRealtime (oversamplingIndex == 2);
-
         if (settings != Settings::defaults)
-            setParameter (*processor, ParameterIDs::tsXgain, xStageNormalised);
+            ProcessorHarness::setNormalised (*processor, ParameterIDs::tsXgain, xStageNormalised);
 
-        processor->prepareToPlay (sampleRate, blockSize);
-        jassert (processor->getOversamplingIndex() == oversamplingIndex);
+        ProcessorHarness::prepareAt (*processor, quality, 1, sampleRate, blockSize);
         return processor;
     }
 
@@ -80,7 +65,8 @@ namespace BenchSetup
 
             for (auto* id : ParameterIDs::all)
                 if (id != ParameterIDs::hq && id != ParameterIDs::renderHQ)
-                    setParameter (processor, id, id == ParameterIDs::tsXgain ? juce::jmax (0.01f, value) : value);
+                    ProcessorHarness::setNormalised (processor, id,
+                                                     id == ParameterIDs::tsXgain ? juce::jmax (0.01f, value) : value);
         }
 
         const auto numSamples = (size_t) buffer.getNumSamples();

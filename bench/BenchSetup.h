@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/PluginProcessor.h"
+#include "processor/ProcessorHarness.h"
 
 #include <memory>
 #include <vector>
@@ -15,9 +15,9 @@ namespace BenchSetup
     };
 
     // The framework must be up (a juce::ScopedJuceInitialiser_GUI alive) before the first call.
-    // Mono, prepared for the host rate and block size, at oversampling index 0, 1 or 2 (2 renders
-    // offline with render HQ on, as a host's offline render does).
-    std::unique_ptr<TEVRAudioProcessor> makeProcessor (double sampleRate, int blockSize, int oversamplingIndex,
+    // Mono, prepared for the host rate and block size at the quality (render HQ offline, as a
+    // host's offline render does).
+    std::unique_ptr<TEVRAudioProcessor> makeProcessor (double sampleRate, int blockSize, Quality quality,
                                                        Settings settings);
 
     // A deterministic stand-in for a played guitar: plucked notes with decaying partials.

@@ -9,9 +9,9 @@ namespace
     {
         const auto sampleRate = (double) state.range (0);
         const auto blockSize = (int) state.range (1);
-        const auto index = (int) state.range (2);
+        const auto quality = static_cast<Quality> (state.range (2));
 
-        auto processor = BenchSetup::makeProcessor (sampleRate, blockSize, index, settings);
+        auto processor = BenchSetup::makeProcessor (sampleRate, blockSize, quality, settings);
         BenchSetup::BlockFeeder feeder{BenchSetup::makeGuitarLikeSignal (sampleRate, 4.0), blockSize};
 
         // Past the fade-in after construction, into the steady state a session runs in.

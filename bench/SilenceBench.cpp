@@ -15,13 +15,13 @@ namespace
         constexpr int blockSize = 256;
         constexpr int blocksPerRun = 2 * (int) sampleRate / blockSize;
         constexpr int runs = 9;
-        const auto index = (int) state.range (0);
+        const auto quality = static_cast<Quality> (state.range (0));
         const auto settings = BenchSetup::Settings::defaults;
 
         const auto guitar = BenchSetup::makeGuitarLikeSignal (sampleRate, 4.0);
 
-        auto playing = BenchSetup::makeProcessor (sampleRate, blockSize, index, settings);
-        auto silent = BenchSetup::makeProcessor (sampleRate, blockSize, index, settings);
+        auto playing = BenchSetup::makeProcessor (sampleRate, blockSize, quality, settings);
+        auto silent = BenchSetup::makeProcessor (sampleRate, blockSize, quality, settings);
         BenchSetup::BlockFeeder playingFeeder{guitar, blockSize};
         BenchSetup::BlockFeeder silentFeeder{std::vector<float> (guitar.size(), 0.0f), blockSize};
 

@@ -71,7 +71,7 @@ namespace tevr
             const auto yL2 = g * yB2 + s4;
             s4 = g * yB2 + yL2;
 
-            return {yL2[0], yH2[1]};
+            return {yL2.first(), yH2.second()};
         }
 
         double g = 0.0, R2 = 0.0, h = 0.0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <vector>
 
 #include <juce_dsp/juce_dsp.h>
@@ -55,6 +56,11 @@ namespace tevr
 
         float* getBuffer() noexcept { return buffer.data(); }
 
+        /** Phase delay near 0 Hz of both directions, in samples of the stage's higher rate: the
+            figure JUCE's own stage reports for the same design.
+        */
+        double latency() const noexcept { return up.phaseDelay() + down.phaseDelay(); }
+
     private:
         static constexpr int maxSections = 32;
 
@@ -77,6 +83,23 @@ namespace tevr
 
                 jassert (structure.directPath.size() + structure.delayedPath.size() - 1 <= maxSections);
                 state.fill (0.0f);
+            }
+
+            // Each section is (a + z^-2) / (1 + a z^-2) at the higher rate; the delayed path
+            // starts with z^-1.
+            double phaseDelay() const noexcept
+            {
+                constexpr auto w = 2.0 * 3.141592653589793238 * 0.0001;
+                const auto z1 = std::polar (1.0, -w), z2 = z1 * z1;
+                std::complex<double> direct{1.0}, delayed{z1};
+
+                for (int i = 0; i < numDirect + numDelayed; ++i)
+                {
+                    const auto a = (double) alpha[(size_t) i];
+                    (i < numDirect ? direct : delayed) *= (a + z2) / (1.0 + a * z2);
+                }
+
+                return -std::arg (direct + delayed) / w;
             }
 
             std::array<float, maxSections> alpha{}, state{};
@@ -202,12 +225,14 @@ namespace tevr
         std::vector<float> buffer;
     };
 
-    /** Four times oversampling through two PolyphaseHalfBandStage stages, one channel: bit for
-        bit what juce::dsp::Oversampling<float> gives with the same two stages.
+    /** Cascaded PolyphaseHalfBandStage stages on one channel, four times the rate: bit for bit
+        what juce::dsp::Oversampling<float> gives with the same stages.
     */
     class PolyphaseIirOversampler
     {
     public:
+        static constexpr int numStages = 2;
+
         void design (float transitionWidthUp, float stopbandUp, float transitionWidthDown, float stopbandDown)
         {
             for (auto& stage : stages)
@@ -217,8 +242,11 @@ namespace tevr
         /** Sizes the buffers for host blocks of up to maxSamples (allocates). */
         void allocate (size_t maxSamples)
         {
-            stages[0].allocate (maxSamples);
-            stages[1].allocate (maxSamples * 2);
+            for (auto& stage : stages)
+            {
+                stage.allocate (maxSamples);
+                maxSamples *= 2;
+            }
         }
 
         void reset() noexcept
@@ -227,7 +255,11 @@ namespace tevr
                 stage.reset();
         }
 
-        /** Returns the 4 x numSamples working samples, to be processed in place. */
+        // Written out stage by stage: as a loop over the stages, GCC no longer specialises
+        // each stage's passes and HQ costs 4 % more (make bench-ir).
+        static_assert (numStages == 2);
+
+        /** Returns the working samples, 2^numStages x numSamples, to be processed in place. */
         float* processUp (const float* input, size_t numSamples) noexcept
         {
             return stages[1].processUp (stages[0].processUp (input, numSamples), numSamples * 2);
@@ -239,7 +271,22 @@ namespace tevr
             stages[0].processDown (output, numSamples);
         }
 
+        /** In host samples, as JUCE sums it: each stage's figure over its total factor. */
+        double latency() const noexcept
+        {
+            double total = 0.0;
+            double order = 1.0;
+
+            for (const auto& stage : stages)
+            {
+                order *= 2.0;
+                total += stage.latency() / order;
+            }
+
+            return total;
+        }
+
     private:
-        std::array<PolyphaseHalfBandStage, 2> stages;
+        std::array<PolyphaseHalfBandStage, numStages> stages;
     };
 } // namespace tevr

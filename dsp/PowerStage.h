@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -10,101 +9,111 @@
 #include "DesignFrequency.h"
 #include "DoublePair.h"
 #include "IirSections.h"
+#include "NonFinite.h"
 #include "ParameterSmoothing.h"
 
 /** The power stage: two mirrored rational soft clippers (hard knee 1.01 on one side, soft
-    23.6 on the other) through one shared 10 Hz high-pass, then a symmetric soft clipper each,
-    summed. Its output stays below 2 x 1.01 x 0.1767 in magnitude.
+    23.6 on the other) driven by 0.6 x smoothed `master`, through one shared 10 Hz high-pass,
+    then a symmetric soft clipper each, summed. Its output stays below 2 x 1.01 x 0.1767 in
+    magnitude.
 */
-struct PowerStage
+class PowerStage
 {
+public:
     static constexpr double outputBound = 2.0 * 1.01 * 0.1767;
 
     void prepare (double workingRate) noexcept
     {
         using Design = juce::dsp::IIR::ArrayCoefficients<double>;
-        powerDcBlock.setCoefficients (Design::makeHighPass (workingRate, tevr::designFrequency (10.0, workingRate)));
+        dcBlock.setCoefficients (Design::makeHighPass (workingRate, tevr::designFrequency (10.0, workingRate)));
         reset();
     }
 
-    void reset() noexcept { powerDcBlock.reset(); }
+    /** Clears the filter; the smoothed master carries over unless it went non-finite. */
+    void reset() noexcept
+    {
+        dcBlock.reset();
+        tevr::restoreIfNotFinite (smoothedMaster, 0.0f);
+    }
 
     /** Sizes the scratch space for blocks of up to maxSamples working samples (allocates). */
     void allocate (size_t maxSamples) { halves.assign (maxSamples, tevr::DoublePair{}); }
 
-    /** The same arithmetic as process, per sample, in two passes over the block: the
-        clippers' divisions of neighbouring samples overlap, and only the shared high-pass
-        runs sample after sample. input (i) gives the stage's input for sample i, so the stages
-        ahead of this one can run inside the first pass; the stage's output lands in output.
+    /** In two passes over the block: the clippers' divisions of neighbouring samples overlap,
+        and only the shared high-pass runs sample after sample. `master` is the raw value.
     */
-    template<typename Input>
-    void processBlock (Input&& input, float* output, size_t numSamples, const std::atomic<float>& rawMaster) noexcept
+    void process (const double* input, float* output, size_t numSamples, float master) noexcept
     {
-        // Smoothed value and gain as locals, so the stores to the halves cannot touch them.
+        auto clipper = getClipper();
         auto* ab = halves.data();
-        tevr::SettlingSmoother smoothed{masterSmoothed};
-        auto gainFor = gmFor, gain = gm;
 
         for (size_t i = 0; i < numSamples; ++i)
-        {
-            smoothed.step (rawMaster.load());
-            ab[i] = clipHalves (smoothed.value, gainFor, gain, input (i));
-        }
+            ab[i] = clipper.process (input[i], master);
 
-        masterSmoothed = smoothed.value;
-        gmFor = gainFor;
-        gm = gain;
-
-        // The high-pass as a local: stores to the output cannot then touch its state.
-        auto dcBlock = powerDcBlock;
-
-        for (size_t i = 0; i < numSamples; ++i)
-            output[i] = finish (dcBlock, ab[i]);
-
-        powerDcBlock = dcBlock;
+        setClipper (clipper);
+        finish (output, numSamples);
     }
-
-    float process (double e, float rawMaster) noexcept
-    {
-        tevr::smoothTowards (masterSmoothed, rawMaster);
-        return finish (powerDcBlock, clipHalves (masterSmoothed, gmFor, gm, e));
-    }
-
-    tevr::BiquadSection powerDcBlock;
-    float masterSmoothed = 0.0f;
 
 private:
-    // Takes the value smoothed for this sample; gm depends on it alone, so it is recomputed
-    // only when that moves. Returns { A, B }: both halves side by side, each lane with its own
-    // knee, so the two halves share one pair of divisions.
-    static tevr::DoublePair clipHalves (float smoothed, float& gmFor, float& gm, double e) noexcept
+    /** Both halves' clippers for one sample, with the master smoothed for it. */
+    struct Clipper
     {
-        if (smoothed != gmFor)
+        tevr::DoublePair process (double e, float master) noexcept
         {
-            gmFor = smoothed;
-            gm = (float) ((double) smoothed * 0.6);
+            smoothed.step (master);
+
+            // gain depends on the smoothed master alone: recomputed only when that moves.
+            if (smoothed.value != gainFor)
+            {
+                gainFor = smoothed.value;
+                gain = (float) ((double) smoothed.value * 0.6);
+            }
+
+            const auto p = e * (double) gain;
+            const auto pair = tevr::DoublePair::both (p * 1.7);
+
+            // Half A clips positive values hard and negative ones softly, half B the other way
+            // round: each lane has its own knee, so both halves share one pair of divisions.
+            const auto knees = p > 0.0 ? tevr::DoublePair{1.01, 23.6} : tevr::DoublePair{-23.6, -1.01};
+            return pair / (pair / knees + 1.0);
         }
 
-        const auto p = e * (double) gm;
-        const auto a = p * 1.7;
-        const tevr::DoublePair pair{a, a};
+        tevr::SettlingSmoother smoothed;
+        float gainFor, gain;
+    };
 
-        // Half A clips positive values hard and negative ones softly, half B the other way round.
-        const auto knees = p > 0.0 ? tevr::DoublePair{1.01, 23.6} : tevr::DoublePair{-23.6, -1.01};
-        return pair / (pair / knees + 1);
-    }
-
-    static float finish (tevr::BiquadSection& dcBlock, tevr::DoublePair halves) noexcept
+    // Worked on as locals, so that the stores to the halves cannot touch them.
+    Clipper getClipper() const noexcept { return {tevr::SettlingSmoother{smoothedMaster}, gainFor, gain}; }
+    void setClipper (const Clipper& clipper) noexcept
     {
-        // One filter, run on both halves in turn: its state carries from A into B.
-        const auto zA = 4 * dcBlock.processSample (halves[0]);
-        const auto zB = 4 * dcBlock.processSample (halves[1]);
-        dcBlock.snapToZero();
-
-        return (float) ((zA / (1 + std::abs (zA) / 1.01) + zB / (1 + std::abs (zB) / 1.01)) * 0.1767);
+        smoothedMaster = clipper.smoothed.value;
+        gainFor = clipper.gainFor;
+        gain = clipper.gain;
     }
 
+    /** The shared high-pass and the output clippers on the halves of the block. */
+    void finish (float* output, size_t numSamples) noexcept
+    {
+        // The high-pass as a local: stores to the output cannot then touch its state.
+        auto filter = dcBlock;
+        const auto* ab = halves.data();
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            // One filter, run on both halves in turn: its state carries from A into B.
+            const auto zA = 4 * filter.processSample (ab[i].first());
+            const auto zB = 4 * filter.processSample (ab[i].second());
+            filter.snapToZero();
+
+            output[i] = (float) ((zA / (1 + std::abs (zA) / 1.01) + zB / (1 + std::abs (zB) / 1.01)) * 0.1767);
+        }
+
+        dcBlock = filter;
+    }
+
+    tevr::BiquadSection dcBlock;
+    float smoothedMaster = 0.0f;
+    float gainFor = std::numeric_limits<float>::quiet_NaN();
+    float gain = 0.0f;
     std::vector<tevr::DoublePair> halves;
-    float gmFor = std::numeric_limits<float>::quiet_NaN();
-    float gm = 0.0f;
 };

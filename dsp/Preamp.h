@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -10,33 +9,46 @@
 #include "DesignFrequency.h"
 #include "IirSections.h"
 #include "LinkwitzRileyCrossover.h"
+#include "NonFinite.h"
 #include "ParameterSmoothing.h"
 
-/** The two-band preamp: 8 x `gainSmoothed` of drive, a Linkwitz-Riley split at the `mode`
-    frequency, an asymmetric normalised arctangent per band, then DC block and low shelf.
+/** The two-band preamp: 8 x smoothed `gain` of drive, a Linkwitz-Riley split at the `mode`
+    frequency, an asymmetric normalised arctangent per band, the bands summed, then a DC block
+    and a low shelf.
 */
-struct Preamp
+class Preamp
 {
+public:
     void prepare (double workingRate) noexcept
     {
         using Design = juce::dsp::IIR::ArrayCoefficients<double>;
 
         rate = workingRate;
-        preampDcBlock.setCoefficients (Design::makeHighPass (rate, tevr::designFrequency (10.0, rate)));
-        preampLowShelf.setCoefficients (Design::makeLowShelf (rate, tevr::designFrequency (185.0, rate), 1.8, 0.5));
+        dcBlock.setCoefficients (Design::makeHighPass (rate, tevr::designFrequency (10.0, rate)));
+        lowShelf.setCoefficients (Design::makeLowShelf (rate, tevr::designFrequency (185.0, rate), 1.8, 0.5));
         lowBandHighPass.setCoefficients (Design::makeHighPass (rate, tevr::designFrequency (65.0, rate)));
         reset();
     }
 
+    /** Clears the filters; the smoothed gain carries over unless it went non-finite. */
     void reset() noexcept
     {
         crossover.reset();
         lowBandHighPass.reset();
-        preampDcBlock.reset();
-        preampLowShelf.reset();
+        dcBlock.reset();
+        lowShelf.reset();
+        tevr::restoreIfNotFinite (smoothedGain, 0.0f);
     }
 
-    /** `mode` index 0 is "Thick" (100 Hz), 1 "Normal" (250 Hz), anything else "Open" (400 Hz). */
+    /** Sizes the scratch space for blocks of up to maxSamples working samples (allocates). */
+    void allocate (size_t maxSamples)
+    {
+        lowBand.assign (maxSamples, 0.0);
+        highBand.assign (maxSamples, 0.0);
+        smoothedGains.assign (maxSamples, 0.0f);
+    }
+
+    /** `mode` 0 is "Thick" (100 Hz), 1 "Normal" (250 Hz), anything else "Open" (400 Hz). */
     static double crossoverFrequencyForMode (float mode) noexcept
     {
         if (mode == 0.0f)
@@ -53,54 +65,24 @@ struct Preamp
         crossover.setCutoffFrequency (tevr::designFrequency (crossoverFrequencyForMode (mode), rate), rate);
     }
 
-    /** Sizes the scratch space for blocks of up to maxSamples working samples (allocates). */
-    void allocate (size_t maxSamples)
-    {
-        lowBand.assign (maxSamples, 0.0);
-        highBand.assign (maxSamples, 0.0);
-        smoothedGains.assign (maxSamples, 0.0f);
-    }
-
-    /** The filters after the band sum, as a working copy a block loop keeps in registers. */
-    struct SumFilters
-    {
-        /** The preamp's output y for one band sum, rounded to single precision. */
-        float process (double sum) noexcept
-        {
-            const auto y = lowShelf.processSample (dcBlock.processSample (sum));
-            dcBlock.snapToZero();
-            lowShelf.snapToZero();
-            return (float) y;
-        }
-
-        tevr::BiquadSection dcBlock, lowShelf;
-    };
-
-    SumFilters getSumFilters() const noexcept { return {preampDcBlock, preampLowShelf}; }
-    void setSumFilters (const SumFilters& filters) noexcept
-    {
-        preampDcBlock = filters.dcBlock;
-        preampLowShelf = filters.lowShelf;
-    }
-
-    /** The preamp up to the band sum, per sample, run pass by pass over the
-        block so that the independent arctangents of neighbouring samples overlap instead of
-        waiting for each other. Returns the sums; SumFilters finishes each sample.
+    /** Drive, band split and shaping, in two passes over the block so that the independent
+        arctangents of neighbouring samples overlap instead of waiting for each other. `gain` is
+        the raw parameter value. Returns the band sums, valid until the next call.
     */
-    const double* shapeBlock (const float* samples, size_t numSamples, const std::atomic<float>& rawGain) noexcept
+    const double* shapeBands (const float* samples, size_t numSamples, float gain) noexcept
     {
         // Filters and smoothed value are worked on as locals, and the scratch through local
         // pointers, so the compiler can keep them in registers across the stores.
         auto* gains = smoothedGains.data();
         auto* lows = lowBand.data();
         auto* highs = highBand.data();
-        tevr::SettlingSmoother smoothed{gainSmoothed};
+        tevr::SettlingSmoother smoothed{smoothedGain};
         auto xo = crossover;
         auto lowHighPass = lowBandHighPass;
 
         for (size_t i = 0; i < numSamples; ++i)
         {
-            smoothed.step (rawGain.load());
+            smoothed.step (gain);
             gains[i] = smoothed.value;
 
             const auto bands = xo.processSample ((double) (smoothed.value * 8.0f) * (double) samples[i]);
@@ -111,7 +93,7 @@ struct Preamp
             lowHighPass.snapToZero();
         }
 
-        gainSmoothed = smoothed.value;
+        smoothedGain = smoothed.value;
         crossover = xo;
         lowBandHighPass = lowHighPass;
 
@@ -128,12 +110,43 @@ struct Preamp
         return lows;
     }
 
-    /** `crossoverLow` and `crossoverHigh`, run as one pair. */
-    tevr::LinkwitzRileyCrossover crossover;
-    tevr::BiquadSection lowBandHighPass, preampDcBlock, preampLowShelf;
-    float gainSmoothed = 0.0f;
+    /** The band sums of shapeBands through the DC block and low shelf, into output. */
+    void filterSums (const double* sums, float* output, size_t numSamples) noexcept
+    {
+        auto filters = getSumFilters();
+
+        for (size_t i = 0; i < numSamples; ++i)
+            output[i] = filters.process (sums[i]);
+
+        setSumFilters (filters);
+    }
+
+    double getCrossoverFrequency() const noexcept { return crossover.cutoffFrequency; }
+    const tevr::BiquadSection& getLowShelf() const noexcept { return lowShelf; }
 
 private:
+    /** The DC block and low shelf on one band sum: the preamp's output, rounded to single. */
+    struct SumFilters
+    {
+        float process (double sum) noexcept
+        {
+            const auto y = lowShelf.processSample (dcBlock.processSample (sum));
+            dcBlock.snapToZero();
+            lowShelf.snapToZero();
+            return (float) y;
+        }
+
+        tevr::BiquadSection dcBlock, lowShelf;
+    };
+
+    // Worked on as a local copy, so that the stores to the output cannot touch the states.
+    SumFilters getSumFilters() const noexcept { return {dcBlock, lowShelf}; }
+    void setSumFilters (const SumFilters& filters) noexcept
+    {
+        dcBlock = filters.dcBlock;
+        lowShelf = filters.lowShelf;
+    }
+
     // A band value of +1 maps to +1, -1 to -0.9: the negative half is driven 1/0.9 harder.
     double shape (double v) const noexcept
     {
@@ -144,14 +157,18 @@ private:
     }
 
     // The normalisers depend on the smoothed gain alone: recomputed only when it moves.
-    void updateNormalisers (float smoothedGain) noexcept
+    void updateNormalisers (float gain) noexcept
     {
-        normalisedFor = smoothedGain;
-        k = smoothedGain / 3.0f;
+        normalisedFor = gain;
+        k = gain / 3.0f;
         kn = (float) ((double) k / 0.9);
         atanOfK = (double) std::atan (k);
         atanOfKn = (double) std::atan (kn);
     }
+
+    tevr::LinkwitzRileyCrossover crossover;
+    tevr::BiquadSection lowBandHighPass, dcBlock, lowShelf;
+    float smoothedGain = 0.0f;
 
     std::vector<double> lowBand, highBand;
     std::vector<float> smoothedGains;

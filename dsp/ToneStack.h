@@ -32,11 +32,10 @@ struct ToneGains
     static float fromDecibels (float level) noexcept { return (float) std::pow (10.0, (double) (level / 20.0f)); }
 };
 
-/** The four-band tone stack and the bright shelf that may follow it. Plain values, so a block
-    loop can work on a local copy.
-*/
-struct ToneStack
+/** The four-band tone stack and the bright shelf that may follow it. */
+class ToneStack
 {
+public:
     /** Redesigns the four tone filters in place; their state carries over. */
     void design (const ToneGains& gains, double workingRate) noexcept
     {
@@ -71,8 +70,21 @@ struct ToneStack
         skipAll = allFlatAndClear();
     }
 
-    /** The tone stack, then the bright shelf when the raw `bright` value is 1. */
-    double process (float t, float rawBright) noexcept
+    /** The voicing output through the tone stack and, when `bright` is on, the bright shelf;
+        the result stays in double precision for the power stage.
+    */
+    void process (const float* input, double* output, size_t numSamples, bool bright) noexcept
+    {
+        // A local copy, so that the stores to the output cannot touch the filter states.
+        auto local = *this;
+
+        for (size_t i = 0; i < numSamples; ++i)
+            output[i] = local.processSample (input[i], bright);
+
+        *this = local;
+    }
+
+    double processSample (float t, bool bright) noexcept
     {
         auto e = (double) t;
 
@@ -88,15 +100,17 @@ struct ToneStack
             skipAll = allFlatAndClear();
         }
 
-        if (rawBright == 1.0f)
+        if (bright)
             e = brightFilter.processSample (e);
 
         return e;
     }
 
-    // Designed and cleared only through design and reset, which keep skipAll up to date.
-    tevr::BiquadSection bassFilter, midFilter, trebleFilter, presenceFilter;
-    tevr::BiquadSection brightFilter;
+    const tevr::BiquadSection& getBass() const noexcept { return bassFilter; }
+    const tevr::BiquadSection& getMid() const noexcept { return midFilter; }
+    const tevr::BiquadSection& getTreble() const noexcept { return trebleFilter; }
+    const tevr::BiquadSection& getPresence() const noexcept { return presenceFilter; }
+    const tevr::BiquadSection& getBright() const noexcept { return brightFilter; }
 
 private:
     bool allFlatAndClear() const noexcept
@@ -105,5 +119,8 @@ private:
                presenceFilter.isFlatAndClear();
     }
 
+    // Designed and cleared only through design and reset, which keep skipAll up to date.
+    tevr::BiquadSection bassFilter, midFilter, trebleFilter, presenceFilter;
+    tevr::BiquadSection brightFilter;
     bool skipAll = false;
 };

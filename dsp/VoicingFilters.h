@@ -8,37 +8,53 @@
 /** The fixed mid-scoop network after the preamp: a 10 kHz first-order low-pass feeding a
     750 Hz first-order high-pass and an 80 Hz band-pass in parallel, summed.
 */
-struct VoicingFilters
+class VoicingFilters
 {
+public:
     void prepare (double workingRate) noexcept
     {
         using Design = juce::dsp::IIR::ArrayCoefficients<double>;
 
-        postHighPass.setCoefficients (
+        highPass.setCoefficients (
             Design::makeFirstOrderHighPass (workingRate, tevr::designFrequency (750.0, workingRate)));
-        postBandPass.setCoefficients (Design::makeBandPass (workingRate, tevr::designFrequency (80.0, workingRate)));
-        postLowPass.setCoefficients (
+        bandPass.setCoefficients (Design::makeBandPass (workingRate, tevr::designFrequency (80.0, workingRate)));
+        lowPass.setCoefficients (
             Design::makeFirstOrderLowPass (workingRate, tevr::designFrequency (10000.0, workingRate)));
         reset();
     }
 
     void reset() noexcept
     {
-        postHighPass.reset();
-        postBandPass.reset();
-        postLowPass.reset();
+        highPass.reset();
+        bandPass.reset();
+        lowPass.reset();
     }
 
-    /** Takes the preamp output rounded to single precision; returns the sum, rounded again. */
-    float process (float y) noexcept
+    /** In place: takes the preamp output, gives the sum, each rounded to single precision. */
+    void process (float* samples, size_t numSamples) noexcept
     {
-        const auto p = (float) postLowPass.processSample ((double) y);
-        const auto h = postHighPass.processSample ((double) p);
-        const auto k = postBandPass.processSample ((double) p);
+        // A local copy, so that the stores to the samples cannot touch the filter states.
+        auto local = *this;
+
+        for (size_t i = 0; i < numSamples; ++i)
+            samples[i] = local.processSample (samples[i]);
+
+        *this = local;
+    }
+
+    const tevr::FirstOrderSection& getHighPass() const noexcept { return highPass; }
+    const tevr::BiquadSection& getBandPass() const noexcept { return bandPass; }
+
+private:
+    float processSample (float y) noexcept
+    {
+        const auto p = (float) lowPass.processSample ((double) y);
+        const auto h = highPass.processSample ((double) p);
+        const auto k = bandPass.processSample ((double) p);
         return (float) (k + h);
     }
 
-    tevr::FirstOrderSection postHighPass;
-    tevr::BiquadSection postBandPass;
-    tevr::FirstOrderSection postLowPass;
+    tevr::FirstOrderSection highPass;
+    tevr::BiquadSection bandPass;
+    tevr::FirstOrderSection lowPass;
 };

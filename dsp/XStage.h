@@ -1,89 +1,89 @@
 #pragma once
 
-#include <atomic>
 #include <cmath>
 #include <limits>
 
 #include "DesignFrequency.h"
+#include "NonFinite.h"
 #include "ParameterSmoothing.h"
 #include "TptFirstOrder.h"
 
-/** The "X" boost ahead of the preamp: a band-limited, normalised tanh clipper mixed with the
-    dry signal in the proportion `tsxGainSmoothed` / 10. Runs only while the raw `tsXgain` is
-    above 0; otherwise its filters and smoothed value stay frozen.
+/** The X stage ahead of the preamp (parameter `tsXgain`): a band-limited, normalised tanh
+    clipper mixed with the dry signal in the proportion smoothed gain / 10. Runs only while the
+    raw gain is above 0; otherwise the block passes and the stage's state stays frozen.
 */
-struct XStage
+class XStage
 {
+public:
     void prepare (double workingRate) noexcept
     {
-        tsxInputHighPass.setCutoffFrequency (tevr::designFrequency (720.0, workingRate), workingRate);
-        tsxInputLowPass.setCutoffFrequency (tevr::designFrequency (5600.0, workingRate), workingRate);
-        tsxOutputLowPass.setCutoffFrequency (tevr::designFrequency (723.4, workingRate), workingRate);
+        inputHighPass.setCutoffFrequency (tevr::designFrequency (720.0, workingRate), workingRate);
+        inputLowPass.setCutoffFrequency (tevr::designFrequency (5600.0, workingRate), workingRate);
+        outputLowPass.setCutoffFrequency (tevr::designFrequency (723.4, workingRate), workingRate);
         reset();
     }
 
+    /** Clears the filters; the smoothed gain carries over unless it went non-finite. */
     void reset() noexcept
     {
-        tsxInputHighPass.reset();
-        tsxInputLowPass.reset();
-        tsxOutputLowPass.reset();
+        inputHighPass.reset();
+        inputLowPass.reset();
+        outputLowPass.reset();
+        tevr::restoreIfNotFinite (smoothedGain, 0.0f);
     }
 
-    float process (float u, float rawGain) noexcept
+    /** In place, rounded to single precision; tsXgain is the raw parameter value, 0 to 10. */
+    void process (float* samples, size_t numSamples, float tsXgain) noexcept
     {
-        tsxDrySample = (double) u;
-        tevr::smoothTowards (tsxGainSmoothed, rawGain);
-        updateNormaliser();
+        if (!(tsXgain > 0.0f))
+            return;
 
-        const auto s = tsxGainSmoothed;
-        const auto pre = (double) (s * 0.5f) * tsxDrySample;
-        const auto l = tsxInputLowPass.processLowPass (tsxInputHighPass.processHighPass (pre));
-        const auto clipped = std::tanh (l * (double) drive) / tanhOfDrive;
-        const auto o = tsxOutputLowPass.processLowPass (clipped);
-        const auto result = o * (double) mix + (double) (1.0f - mix) * tsxDrySample;
-
-        tsxInputHighPass.snapToZero();
-        tsxInputLowPass.snapToZero();
-        tsxOutputLowPass.snapToZero();
-
-        return (float) result;
-    }
-
-    /** Runs each sample for which the raw `tsXgain` is above 0; the others pass unchanged. */
-    void processBlock (float* samples, size_t numSamples, const std::atomic<float>& rawGain) noexcept
-    {
         // Worked on as a local copy, so stores to the samples cannot touch the stage's state.
         auto local = *this;
 
         for (size_t i = 0; i < numSamples; ++i)
-        {
-            const auto r = rawGain.load();
-
-            if (r > 0.0f)
-                samples[i] = local.process (samples[i], r);
-        }
+            samples[i] = local.processSample (samples[i], tsXgain);
 
         *this = local;
     }
 
-    double tsxDrySample = 0.0;
-    float tsxGainSmoothed = 0.0f;
-    tevr::TptFirstOrder tsxInputHighPass, tsxInputLowPass, tsxOutputLowPass;
+    float getSmoothedGain() const noexcept { return smoothedGain; }
 
 private:
+    float processSample (float u, float target) noexcept
+    {
+        const auto dry = (double) u;
+        tevr::smoothTowards (smoothedGain, target);
+        updateNormaliser();
+
+        const auto pre = (double) (smoothedGain * 0.5f) * dry;
+        const auto l = inputLowPass.processLowPass (inputHighPass.processHighPass (pre));
+        const auto clipped = std::tanh (l * (double) drive) / tanhOfDrive;
+        const auto o = outputLowPass.processLowPass (clipped);
+        const auto result = o * (double) mix + (double) (1.0f - mix) * dry;
+
+        inputHighPass.snapToZero();
+        inputLowPass.snapToZero();
+        outputLowPass.snapToZero();
+
+        return (float) result;
+    }
+
     // Everything below depends on the smoothed gain alone, so it is recomputed only when that
     // value moves; NaN as the key forces the first computation.
     void updateNormaliser() noexcept
     {
-        if (tsxGainSmoothed == normalisedFor)
+        if (smoothedGain == normalisedFor)
             return;
 
-        normalisedFor = tsxGainSmoothed;
-        drive = tsxGainSmoothed + tsxGainSmoothed;
+        normalisedFor = smoothedGain;
+        drive = smoothedGain + smoothedGain;
         tanhOfDrive = (double) std::tanh (drive);
-        mix = tsxGainSmoothed / 10.0f;
+        mix = smoothedGain / 10.0f;
     }
 
+    tevr::TptFirstOrder inputHighPass, inputLowPass, outputLowPass;
+    float smoothedGain = 0.0f;
     float normalisedFor = std::numeric_limits<float>::quiet_NaN();
     float drive = 0.0f, mix = 0.0f;
     double tanhOfDrive = 1.0;

@@ -12,29 +12,15 @@ TEVRAudioProcessor::TEVRAudioProcessor()
     : juce::AudioProcessor (createBuses())
     , parameterState (*this, nullptr, "Parameters", createParameterLayout())
 {
-    hqValue = parameterState.getRawParameterValue (ParameterIDs::hq);
-    renderHQValue = parameterState.getRawParameterValue (ParameterIDs::renderHQ);
-    parameterState.addParameterListener (ParameterIDs::hq, this);
-    parameterState.addParameterListener (ParameterIDs::renderHQ, this);
-
-    gainValue = parameterState.getRawParameterValue (ParameterIDs::gain);
-    masterValue = parameterState.getRawParameterValue (ParameterIDs::master);
-    tsXgainValue = parameterState.getRawParameterValue (ParameterIDs::tsXgain);
-    brightValue = parameterState.getRawParameterValue (ParameterIDs::bright);
-    modeValue = parameterState.getRawParameterValue (ParameterIDs::mode);
-    outVolValue = parameterState.getRawParameterValue (ParameterIDs::outVol);
-    legacyToneValue = parameterState.getRawParameterValue (ParameterIDs::legacyTone);
-
-    for (auto* id : {ParameterIDs::bass, ParameterIDs::mid, ParameterIDs::treble, ParameterIDs::presence,
-                     ParameterIDs::legacyTone})
+    // The parameters block processing does not read itself: they change designs.
+    for (auto* id : {ParameterIDs::hq, ParameterIDs::renderHQ, ParameterIDs::bass, ParameterIDs::mid,
+                     ParameterIDs::treble, ParameterIDs::presence, ParameterIDs::legacyTone})
         parameterState.addParameterListener (id, this);
-
-    configureOversamplers();
 }
 
 TEVRAudioProcessor::~TEVRAudioProcessor() = default;
 
-const juce::String TEVRAudioProcessor::getName() const { return "TEV-R v1.1"; }
+const juce::String TEVRAudioProcessor::getName() const { return JucePlugin_Name; }
 
 double TEVRAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool TEVRAudioProcessor::acceptsMidi() const { return false; }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Counts instructions per host sample under callgrind, which unlike a timer gives the same figure
 # on a busy machine: 48 kHz, mono, blocks of 256, default settings, X stage off and on, at every
-# oversampling index. Each case runs twice with different lengths; the difference of the two
+# quality. Each case runs twice with different lengths; the difference of the two
 # totals leaves out construction, preparation and the fade-in after construction.
 set -euo pipefail
 
@@ -22,14 +22,13 @@ instructions() {
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log"
 }
 
-names=("none" "HQ" "render HQ")
-
-printf '%-6s %-10s %-7s %s\n' "index" "quality" "X stage" "instructions per host sample"
-for index in 0 1 2; do
+printf '%-10s %-7s %s\n' "quality" "X stage" "instructions per host sample"
+# The qualities and how each is selected come from the driver itself.
+for quality in $("$driver" --qualities); do
     for x_stage in 0 1; do
-        short=$(instructions "$index" "$x_stage" "$short_run")
-        long=$(instructions "$index" "$x_stage" "$long_run")
+        short=$(instructions "$quality" "$x_stage" "$short_run")
+        long=$(instructions "$quality" "$x_stage" "$long_run")
         per_sample=$(( (long - short) / ((long_run - short_run) * block_size) ))
-        printf '%-6s %-10s %-7s %d\n' "$index" "${names[$index]}" "$([ "$x_stage" = 1 ] && echo on || echo off)" "$per_sample"
+        printf '%-10s %-7s %d\n' "$quality" "$([ "$x_stage" = 1 ] && echo on || echo off)" "$per_sample"
     done
 done

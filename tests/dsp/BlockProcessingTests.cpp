@@ -58,15 +58,26 @@ TEST (QualitySelection, FollowsTheSwitchesAndTheOfflineFlag)
 
         EXPECT_EQ (chain.processor.getOversamplingIndex(), row.index);
         EXPECT_EQ (chain.processor.getWorkingSampleRate(), row.index == 0 ? 44100.0 : 176400.0);
+        EXPECT_EQ (selectQuality (row.hq == 1, row.renderHQ == 1, row.offline), chain.processor.getQuality());
     }
+
+    // Tools ask for a quality by name and set the switches that select it.
+    for (auto quality : allQualities)
+    {
+        const auto switches = switchesFor (quality);
+        EXPECT_EQ (selectQuality (switches.hq, switches.renderHQ, switches.offline), quality);
+        EXPECT_EQ (qualityNamed (nameOf (quality)), quality);
+    }
+
+    EXPECT_FALSE (qualityNamed ("HQ").has_value());
 }
 
 TEST (Latency, ReportedAtPrepareAndAfterTheFirstBlockOfASwitch)
 {
     const auto iir = juceLatency (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR);
     const auto fir = juceLatency (juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple);
-    EXPECT_GT (iir, 0);
-    EXPECT_GT (fir, iir);
+    EXPECT_EQ (iir, 5);
+    EXPECT_EQ (fir, 153);
 
     ChainFixture chain;
     chain.prepare (48000.0, 64);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <random>
 
-#include "processor/PluginProcessor.h"
+#include "processor/ProcessorHarness.h"
 
 // A processor with the JUCE runtime it needs, and the few moves every chain test makes.
 struct ChainFixture
@@ -11,23 +11,13 @@ struct ChainFixture
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     TEVRAudioProcessor processor;
 
-    void setRaw (const char* id, float value)
-    {
-        auto* p = processor.parameterState.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
+    void setRaw (const char* id, float value) { ProcessorHarness::setRaw (processor, id, value); }
+    float raw (const char* id) const { return ProcessorHarness::getRaw (processor, id); }
 
-    float raw (const char* id) const { return processor.parameterState.getRawParameterValue (id)->load(); }
-
+    // Keeps the offline flag the test set.
     void prepare (double rate, int blockSize, int channels = 2)
     {
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        processor.setBusesLayout (layout);
-        processor.setRateAndBufferSizeDetails (rate, blockSize);
-        processor.prepareToPlay (rate, blockSize);
+        ProcessorHarness::prepare (processor, channels, rate, blockSize, processor.isNonRealtime());
     }
 
     void process (juce::AudioBuffer<float>& buffer)

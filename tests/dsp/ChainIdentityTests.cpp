@@ -5,7 +5,7 @@
 
 #include "ChainFixture.h"
 #include "ReferenceChain.h"
-#include "dsp/ChainStages.h"
+#include "dsp/AmpChain.h"
 
 namespace
 {
@@ -322,7 +322,7 @@ TEST (OwnFilters, ToneStackMatchesJuceFilters)
     {
         for (size_t i = 0; i < input.size(); ++i)
         {
-            const auto actual = tone.process (input[i], brightSwitch);
+            const auto actual = tone.processSample (input[i], brightSwitch == 1.0f);
             auto e = presence.processSample (
                 treble.processSample (mid.processSample (bass.processSample ((double) input[i]))));
 

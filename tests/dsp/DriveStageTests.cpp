@@ -3,22 +3,32 @@
 #include <gtest/gtest.h>
 
 #include "ChainFixture.h"
-#include "dsp/ChainStages.h"
+#include "dsp/AmpChain.h"
 
 TEST (PowerStage, OutputStaysInsideItsBoundForAnyInput)
 {
+    constexpr size_t blockSize = 1000;
     PowerStage power;
     power.prepare (48000.0);
+    power.allocate (blockSize);
     std::minstd_rand random (11);
     std::uniform_real_distribution<double> dist (-1.0, 1.0);
+    std::vector<double> input (blockSize);
+    std::vector<float> output (blockSize);
     float largest = 0.0f;
 
-    for (int i = 0; i < 200000; ++i)
+    for (int block = 0; block < 200; ++block)
     {
-        const auto scale = std::pow (10.0, (double) (i % 13) - 2.0); // 0.01 up to 1e10
-        const auto out = power.process (dist (random) * scale, 10.0f);
-        ASSERT_TRUE (std::isfinite (out));
-        largest = std::max (largest, std::abs (out));
+        for (size_t i = 0; i < blockSize; ++i)
+            input[i] = dist (random) * std::pow (10.0, (double) ((block * 1000 + (int) i) % 13) - 2.0); // 0.01 to 1e10
+
+        power.process (input.data(), output.data(), blockSize, 10.0f);
+
+        for (auto out : output)
+        {
+            ASSERT_TRUE (std::isfinite (out));
+            largest = std::max (largest, std::abs (out));
+        }
     }
 
     EXPECT_LT (largest, (float) PowerStage::outputBound);
@@ -29,19 +39,18 @@ TEST (XStage, FadesInFromItsLastSmoothedValue)
 {
     XStage x;
     x.prepare (48000.0);
+    std::vector<float> samples (1000, 0.1f);
 
-    x.process (0.1f, 10.0f);
-    EXPECT_EQ (x.tsxGainSmoothed, 10.0f * 0.001f);
+    x.process (samples.data(), 1, 10.0f);
+    EXPECT_EQ (x.getSmoothedGain(), 10.0f * 0.001f);
 
-    for (int i = 1; i < 1000; ++i)
-        x.process (0.1f, 10.0f);
+    x.process (samples.data(), 999, 10.0f);
+    EXPECT_NEAR (x.getSmoothedGain(), 10.0f * (1.0f - std::exp (-1000.0f / 999.5f)), 0.01f);
 
-    EXPECT_NEAR (x.tsxGainSmoothed, 10.0f * (1.0f - std::exp (-1000.0f / 999.5f)), 0.01f);
+    for (int i = 0; i < 30; ++i)
+        x.process (samples.data(), 1000, 10.0f);
 
-    for (int i = 0; i < 30000; ++i)
-        x.process (0.1f, 10.0f);
-
-    EXPECT_NEAR (x.tsxGainSmoothed, 10.0f, 1.0e-3f);
+    EXPECT_NEAR (x.getSmoothedGain(), 10.0f, 1.0e-3f);
 }
 
 TEST (XStage, AtZeroTheChainIsUntouchedAndAboveZeroItFadesIn)
@@ -136,7 +145,7 @@ TEST (Preamp, ModeSelectsTheCrossoverFrequency)
         Preamp preamp;
         preamp.prepare (48000.0);
         preamp.setMode (row.mode);
-        EXPECT_EQ (preamp.crossover.cutoffFrequency, row.hz) << row.mode;
+        EXPECT_EQ (preamp.getCrossoverFrequency(), row.hz) << row.mode;
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/ChainStages.h"
+#include "dsp/AmpChain.h"
 
 namespace
 {
@@ -39,7 +39,7 @@ TEST (VoicingFilters, ParallelPairGivesTheMidScoopAt44100)
     for (auto row : table)
     {
         const auto sum =
-            response (voicing.postHighPass, row.hz, 44100.0) + response (voicing.postBandPass, row.hz, 44100.0);
+            response (voicing.getHighPass(), row.hz, 44100.0) + response (voicing.getBandPass(), row.hz, 44100.0);
         EXPECT_NEAR (juce::Decibels::gainToDecibels (std::abs (sum)), row.db, 0.1) << row.hz << " Hz";
     }
 }
@@ -51,10 +51,10 @@ TEST (VoicingFilters, ShelfAsymptotes)
     Preamp preamp;
     preamp.prepare (44100.0);
 
-    EXPECT_NEAR (magnitudeDb (tone.brightFilter, 15000.0, 44100.0), 6.02, 0.05);
-    EXPECT_NEAR (magnitudeDb (tone.brightFilter, 20.0, 44100.0), 0.0, 0.05);
-    EXPECT_NEAR (magnitudeDb (preamp.preampLowShelf, 5.0, 44100.0), -6.02, 0.05);
-    EXPECT_NEAR (magnitudeDb (preamp.preampLowShelf, 10000.0, 44100.0), 0.0, 0.05);
+    EXPECT_NEAR (magnitudeDb (tone.getBright(), 15000.0, 44100.0), 6.02, 0.05);
+    EXPECT_NEAR (magnitudeDb (tone.getBright(), 20.0, 44100.0), 0.0, 0.05);
+    EXPECT_NEAR (magnitudeDb (preamp.getLowShelf(), 5.0, 44100.0), -6.02, 0.05);
+    EXPECT_NEAR (magnitudeDb (preamp.getLowShelf(), 10000.0, 44100.0), 0.0, 0.05);
 }
 
 TEST (VoicingFilters, RedesignAtFourTimesTheRateKeepsFrequenciesInHertz)
@@ -69,14 +69,14 @@ TEST (VoicingFilters, RedesignAtFourTimesTheRateKeepsFrequenciesInHertz)
     // Well inside the band the bilinear designs agree to a small fraction of a decibel.
     for (const double hz : {50.0, 80.0, 300.0, 750.0, 2500.0})
     {
-        EXPECT_NEAR (std::abs (response (host.postBandPass, hz, 48000.0)),
-                     std::abs (response (working.postBandPass, hz, 192000.0)), 0.01)
+        EXPECT_NEAR (std::abs (response (host.getBandPass(), hz, 48000.0)),
+                     std::abs (response (working.getBandPass(), hz, 192000.0)), 0.01)
             << hz;
-        EXPECT_NEAR (std::abs (response (host.postHighPass, hz, 48000.0)),
-                     std::abs (response (working.postHighPass, hz, 192000.0)), 0.01)
+        EXPECT_NEAR (std::abs (response (host.getHighPass(), hz, 48000.0)),
+                     std::abs (response (working.getHighPass(), hz, 192000.0)), 0.01)
             << hz;
-        EXPECT_NEAR (magnitudeDb (hostTone.brightFilter, hz, 48000.0),
-                     magnitudeDb (workingTone.brightFilter, hz, 192000.0), 0.05)
+        EXPECT_NEAR (magnitudeDb (hostTone.getBright(), hz, 48000.0),
+                     magnitudeDb (workingTone.getBright(), hz, 192000.0), 0.05)
             << hz;
     }
 }
@@ -117,10 +117,10 @@ TEST (ToneStack, DesignsPeakAtTheirGainsAndFrequencies)
     ToneStack tone;
     tone.design (ToneGains::fromKnobs (10.0f, 10.0f, 10.0f, 10.0f, false), 44100.0);
 
-    EXPECT_NEAR (magnitudeDb (tone.bassFilter, 10.0, 44100.0), 12.0, 0.05);
-    EXPECT_NEAR (magnitudeDb (tone.midFilter, 600.0, 44100.0), 7.0, 0.05);
-    EXPECT_NEAR (magnitudeDb (tone.trebleFilter, 20000.0, 44100.0), 14.0, 0.3);
-    EXPECT_NEAR (magnitudeDb (tone.presenceFilter, 4000.0, 44100.0), 8.0, 0.05);
+    EXPECT_NEAR (magnitudeDb (tone.getBass(), 10.0, 44100.0), 12.0, 0.05);
+    EXPECT_NEAR (magnitudeDb (tone.getMid(), 600.0, 44100.0), 7.0, 0.05);
+    EXPECT_NEAR (magnitudeDb (tone.getTreble(), 20000.0, 44100.0), 14.0, 0.3);
+    EXPECT_NEAR (magnitudeDb (tone.getPresence(), 4000.0, 44100.0), 8.0, 0.05);
 }
 
 TEST (DesignFrequency, HeldBelowHalfTheRateOnlyAtLowRates)

@@ -57,7 +57,7 @@ public:
         for (auto& o : oversamplers)
             o.reset();
 
-        for (auto* f : {&tsxInputHighPass, &tsxInputLowPass, &tsxOutputLowPass})
+        for (auto* f : {&xInputHighPass, &xInputLowPass, &xOutputLowPass})
             f->reset();
 
         for (auto* f : {&lowBandHighPass, &preampDcBlock, &preampLowShelf})
@@ -158,18 +158,18 @@ private:
         const juce::dsp::ProcessSpec spec{workingSampleRate, (juce::uint32) hostBlockSize, (juce::uint32) numChannels};
         const auto rate = workingSampleRate;
 
-        tsxInputHighPass.prepare (spec);
-        tsxInputLowPass.prepare (spec);
-        tsxOutputLowPass.prepare (spec);
-        tsxInputHighPass.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
-        tsxInputLowPass.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
-        tsxOutputLowPass.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
-        tsxInputHighPass.setCutoffFrequency (limit (720.0));
-        tsxInputLowPass.setCutoffFrequency (limit (5600.0));
-        tsxOutputLowPass.setCutoffFrequency (limit (723.4));
-        tsxInputHighPass.reset();
-        tsxInputLowPass.reset();
-        tsxOutputLowPass.reset();
+        xInputHighPass.prepare (spec);
+        xInputLowPass.prepare (spec);
+        xOutputLowPass.prepare (spec);
+        xInputHighPass.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
+        xInputLowPass.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
+        xOutputLowPass.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
+        xInputHighPass.setCutoffFrequency (limit (720.0));
+        xInputLowPass.setCutoffFrequency (limit (5600.0));
+        xOutputLowPass.setCutoffFrequency (limit (723.4));
+        xInputHighPass.reset();
+        xInputLowPass.reset();
+        xOutputLowPass.reset();
 
         crossoverLow.prepare (spec);
         crossoverHigh.prepare (spec);
@@ -185,7 +185,7 @@ private:
         *postLowPass.coefficients = Coeffs::makeFirstOrderLowPass (rate, limit (10000.0));
         *brightFilter.coefficients = Coeffs::makeHighShelf (rate, limit (2500.0), 0.707, 2.0);
 
-        for (auto* f : {&tsxInputHighPass, &tsxInputLowPass, &tsxOutputLowPass})
+        for (auto* f : {&xInputHighPass, &xInputLowPass, &xOutputLowPass})
             f->reset();
 
         crossoverLow.reset();
@@ -229,20 +229,20 @@ private:
 
     float xStage (float u)
     {
-        tsxDrySample = (double) u;
-        smooth (tsxGainSmoothed, raw (ParameterIDs::tsXgain));
-        const auto s = tsxGainSmoothed;
+        xDrySample = (double) u;
+        smooth (xGainSmoothed, raw (ParameterIDs::tsXgain));
+        const auto s = xGainSmoothed;
         const auto drive = s + s;
-        const auto pre = (double) (s * 0.5f) * tsxDrySample;
-        const auto h = tsxInputHighPass.processSample (0, pre);
-        const auto l = tsxInputLowPass.processSample (0, h);
+        const auto pre = (double) (s * 0.5f) * xDrySample;
+        const auto h = xInputHighPass.processSample (0, pre);
+        const auto l = xInputLowPass.processSample (0, h);
         const auto clipped = std::tanh (l * (double) drive) / (double) tanhf (drive);
-        const auto o = tsxOutputLowPass.processSample (0, clipped);
+        const auto o = xOutputLowPass.processSample (0, clipped);
         const auto mix = s / 10.0f;
-        const auto result = o * (double) mix + (double) (1.0f - mix) * tsxDrySample;
-        tsxInputHighPass.snapToZero();
-        tsxInputLowPass.snapToZero();
-        tsxOutputLowPass.snapToZero();
+        const auto result = o * (double) mix + (double) (1.0f - mix) * xDrySample;
+        xInputHighPass.snapToZero();
+        xInputLowPass.snapToZero();
+        xOutputLowPass.snapToZero();
         return (float) result;
     }
 
@@ -308,9 +308,9 @@ private:
 
     IIRFilter postHighPass, postBandPass, postLowPass;
     IIRFilter bassFilter, midFilter, trebleFilter, presenceFilter, brightFilter;
-    double tsxDrySample = 0;
-    float tsxGainSmoothed = 0;
-    TPT tsxInputHighPass, tsxInputLowPass, tsxOutputLowPass;
+    double xDrySample = 0;
+    float xGainSmoothed = 0;
+    TPT xInputHighPass, xInputLowPass, xOutputLowPass;
     LR crossoverLow, crossoverHigh;
     IIRFilter lowBandHighPass, preampDcBlock, preampLowShelf;
     float gainSmoothed = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/PluginProcessor.h"
+#include "processor/ProcessorHarness.h"
 
 // A processor with the JUCE runtime it needs (message manager for the parameter state's timer).
 struct ProcessorFixture
@@ -15,11 +15,6 @@ struct ProcessorFixture
         return *p;
     }
 
-    float raw (const char* id) { return processor.parameterState.getRawParameterValue (id)->load(); }
-
-    void setRaw (const char* id, float value)
-    {
-        auto& p = parameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (value));
-    }
+    float raw (const char* id) { return ProcessorHarness::getRaw (processor, id); }
+    void setRaw (const char* id, float value) { ProcessorHarness::setRaw (processor, id, value); }
 };

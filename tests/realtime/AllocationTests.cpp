@@ -98,8 +98,8 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesWhileEveryParameterChanges)
         HostListener host;
         processor.addListener (&host);
 
-        ProcessorDriver::setParameter (processor, ParameterIDs::renderHQ, 1.0f);
-        ProcessorDriver::prepare (processor, c.channels, 48000.0, preparedBlockSize, c.offline);
+        ProcessorHarness::setNormalised (processor, ParameterIDs::renderHQ, 1.0f);
+        ProcessorHarness::prepare (processor, c.channels, 48000.0, preparedBlockSize, c.offline);
 
         juce::AudioBuffer<float> storage (c.channels, 4 * preparedBlockSize);
         juce::MidiBuffer midi;
@@ -119,7 +119,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesWhileEveryParameterChanges)
                 const auto value = id == ParameterIDs::hq         ? (float) (block / 13 % 2)
                                    : id == ParameterIDs::renderHQ ? (float) (block / 26 % 2)
                                                                   : random.nextFloat();
-                ProcessorDriver::setParameter (processor, id, value);
+                ProcessorHarness::setNormalised (processor, id, value);
 
                 const auto numSamples = blockSizes[(size_t) block % std::size (blockSizes)];
                 juce::AudioBuffer<float> buffer (storage.getArrayOfWritePointers(), c.channels, numSamples);
@@ -153,7 +153,7 @@ TEST (RealtimeSafety, AutomationOnTheProcessingThreadNeverAllocates)
     // callback runs there too, quality and tone changes included.
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     TEVRAudioProcessor processor;
-    ProcessorDriver::prepare (processor, 2, 44100.0, 128, false);
+    ProcessorHarness::prepare (processor, 2, 44100.0, 128, false);
 
     juce::Random random{5};
     juce::AudioBuffer<float> buffer (2, 128);
@@ -166,7 +166,7 @@ TEST (RealtimeSafety, AutomationOnTheProcessingThreadNeverAllocates)
             AllocationCounter::ScopedCounting counting;
 
             for (auto* id : ParameterIDs::all)
-                ProcessorDriver::setParameter (processor, id, random.nextFloat());
+                ProcessorHarness::setNormalised (processor, id, random.nextFloat());
         }
 
         ProcessorDriver::fillWithNoise (buffer, random, 0.5f);

@@ -2,28 +2,10 @@
 
 namespace ProcessorDriver
 {
-    void prepare (TEVRAudioProcessor& processor, int numChannels, double sampleRate, int blockSize, bool offline)
-    {
-        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        processor.setBusesLayout (layout);
-
-        processor.setNonRealtime (offline);
-        processor.prepareToPlay (sampleRate, blockSize);
-    }
-
-    void setParameter (TEVRAudioProcessor& processor, const char* id, float normalisedValue)
-    {
-        processor.parameterState.getParameter (id)->setValueNotifyingHost (normalisedValue);
-    }
-
     void changeEveryParameter (TEVRAudioProcessor& processor, juce::Random& random)
     {
         for (auto* id : ParameterIDs::all)
-            setParameter (processor, id, random.nextFloat());
+            ProcessorHarness::setNormalised (processor, id, random.nextFloat());
     }
 
     std::vector<juce::MemoryBlock> makeStates()
@@ -37,8 +19,8 @@ namespace ProcessorDriver
             changeEveryParameter (donor, random);
 
             // Both quality switches flip between consecutive states.
-            setParameter (donor, ParameterIDs::hq, (float) (i % 2));
-            setParameter (donor, ParameterIDs::renderHQ, (float) ((i / 2) % 2));
+            ProcessorHarness::setNormalised (donor, ParameterIDs::hq, (float) (i % 2));
+            ProcessorHarness::setNormalised (donor, ParameterIDs::renderHQ, (float) ((i / 2) % 2));
 
             states.emplace_back();
             donor.getStateInformation (states.back());

@@ -1,18 +1,12 @@
 #pragma once
 
-#include "processor/PluginProcessor.h"
+#include "processor/ProcessorHarness.h"
 
 #include <vector>
 
-// What a host does to the processor, reduced to the calls the real-time tests need.
+// Moves and states for the real-time tests, on top of the shared harness.
 namespace ProcessorDriver
 {
-    // Sets the bus layout (1 or 2 channels), the offline flag and prepares.
-    void prepare (TEVRAudioProcessor& processor, int numChannels, double sampleRate, int blockSize, bool offline);
-
-    // A host-side parameter change: normalised value, listeners notified on the calling thread.
-    void setParameter (TEVRAudioProcessor& processor, const char* id, float normalisedValue);
-
     // Moves every parameter to a new value drawn from the generator.
     void changeEveryParameter (TEVRAudioProcessor& processor, juce::Random& random);
 

@@ -22,7 +22,7 @@ TEST (RealtimeSafety, AutomationStateRestoresAndProcessingRunConcurrently)
 
         constexpr int blockSize = 128;
         TEVRAudioProcessor processor;
-        ProcessorDriver::prepare (processor, channels, 48000.0, blockSize, false);
+        ProcessorHarness::prepare (processor, channels, 48000.0, blockSize, false);
 
         std::atomic<bool> stop{false};
         std::atomic<bool> outputFinite{true};
@@ -66,7 +66,7 @@ TEST (RealtimeSafety, AutomationStateRestoresAndProcessingRunConcurrently)
                     ProcessorDriver::changeEveryParameter (processor, random);
 
                     for (auto* id : {ParameterIDs::hq, ParameterIDs::renderHQ})
-                        ProcessorDriver::setParameter (processor, id, (float) (round % 2));
+                        ProcessorHarness::setNormalised (processor, id, (float) (round % 2));
 
                     if (round % 5 == 0)
                     {

@@ -1,7 +1,7 @@
 #include "AliasingMeasurement.h"
 #include "Spectrum.h"
 
-#include "processor/PluginProcessor.h"
+#include "processor/ProcessorHarness.h"
 
 #include <cmath>
 
@@ -14,20 +14,12 @@ namespace AliasingMeasurement
         constexpr double harmonicHalfWidthBins = 3.0;
         constexpr double lowestCountedFrequency = 20.0;
 
-        void setParameter (TEVRAudioProcessor& processor, const char* id, float normalisedValue)
-        {
-            processor.parameterState.getParameter (id)->setValueNotifyingHost (normalisedValue);
-        }
-
-        std::vector<float> renderLeftOutput (int oversamplingIndex)
+        std::vector<float> renderLeftOutput (Quality quality)
         {
             TEVRAudioProcessor processor;
-            setParameter (processor, ParameterIDs::gain, 1.0f);
-            setParameter (processor, ParameterIDs::master, 1.0f);
-            setParameter (processor, ParameterIDs::hq, oversamplingIndex == 1 ? 1.0f : 0.0f);
-            setParameter (processor, ParameterIDs::renderHQ, oversamplingIndex == 2 ? 1.0f : 0.0f);
-            processor.setNonRealtime (oversamplingIndex == 2);
-            processor.prepareToPlay (sampleRate, blockSize);
+            ProcessorHarness::setNormalised (processor, ParameterIDs::gain, 1.0f);
+            ProcessorHarness::setNormalised (processor, ParameterIDs::master, 1.0f);
+            ProcessorHarness::prepareAt (processor, quality, 2, sampleRate, blockSize);
 
             const auto settleSamples = (int) (settleSeconds * sampleRate);
             const auto totalSamples = settleSamples + analysisLength;
@@ -74,9 +66,9 @@ namespace AliasingMeasurement
 
     double Result::aliasedToHarmonicDecibels() const { return 10.0 * std::log10 (aliasedEnergy / harmonicEnergy); }
 
-    Result measure (int oversamplingIndex)
+    Result measure (Quality quality)
     {
-        const auto energy = Spectrum::hannWindowedEnergy (renderLeftOutput (oversamplingIndex));
+        const auto energy = Spectrum::hannWindowedEnergy (renderLeftOutput (quality));
         const auto firstCountedBin = (size_t) std::ceil (lowestCountedFrequency * analysisLength / sampleRate);
 
         Result result;

@@ -5,6 +5,8 @@
 // first second is discarded; then a 65536-sample Hann-windowed spectrum of the left output is
 // split into harmonic bins (within 3 bins of a multiple of 3517 Hz below 24 kHz) and aliased
 // bins (every other bin from 20 Hz up).
+#include "dsp/Quality.h"
+
 namespace AliasingMeasurement
 {
     constexpr double sampleRate = 48000.0;
@@ -20,6 +22,6 @@ namespace AliasingMeasurement
         double aliasedToHarmonicDecibels() const;
     };
 
-    // Oversampling index 0, 1 or 2; 2 is measured as an offline render, the only way it runs.
-    Result measure (int oversamplingIndex);
+    // Render HQ is measured as an offline render, the only way it runs.
+    Result measure (Quality quality);
 } // namespace AliasingMeasurement

@@ -8,17 +8,16 @@
 int main()
 {
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
-    const char* names[] = {"none", "HQ", "render HQ (offline)"};
 
     std::printf ("Aliasing: %.0f Hz sine at %.1f into the left input, %.0f Hz host rate, gain 10, master 10\n",
                  AliasingMeasurement::toneFrequency, (double) AliasingMeasurement::toneAmplitude,
                  AliasingMeasurement::sampleRate);
-    std::printf ("%-6s %-22s %s\n", "index", "oversampling", "aliased/harmonic");
+    std::printf ("%-10s %s\n", "quality", "aliased/harmonic");
 
-    for (int index = 0; index < 3; ++index)
+    for (auto quality : allQualities)
     {
-        const auto result = AliasingMeasurement::measure (index);
-        std::printf ("%-6d %-22s %7.1f dB\n", index, names[index], result.aliasedToHarmonicDecibels());
+        const auto result = AliasingMeasurement::measure (quality);
+        std::printf ("%-10s %7.1f dB\n", nameOf (quality), result.aliasedToHarmonicDecibels());
     }
 
     return 0;

@@ -1,0 +1,69 @@
+#include "Oversamplers.h"
+
+namespace
+{
+    // Transition widths (normalised) and stop-band attenuation (dB), up and down, of every stage.
+    constexpr float widthUp = 0.02f, stopbandUp = -90.0f, widthDown = 0.05f, stopbandDown = -90.0f;
+} // namespace
+
+Oversamplers::Oversamplers()
+{
+    hq.design (widthUp, stopbandUp, widthDown, stopbandDown);
+    hqLatency = (int) hq.latency();
+
+    renderHQ.clearOversamplingStages();
+
+    for (int stage = 0; stage < numStages; ++stage)
+        renderHQ.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, widthUp, stopbandUp,
+                                       widthDown, stopbandDown);
+
+    renderHQLatency = (int) renderHQ.getLatencyInSamples();
+}
+
+void Oversamplers::prepare (size_t largestBlock)
+{
+    hq.allocate (largestBlock);
+    renderHQ.initProcessing (largestBlock);
+    reset();
+}
+
+void Oversamplers::reset() noexcept
+{
+    hq.reset();
+    renderHQ.reset();
+}
+
+float* Oversamplers::up (Quality quality, float* samples, size_t numSamples) noexcept
+{
+    if (quality == Quality::hq)
+        return hq.processUp (samples, numSamples);
+
+    if (quality == Quality::renderHQ)
+    {
+        juce::dsp::AudioBlock<float> block (&samples, 1, numSamples);
+        return renderHQ.processSamplesUp (block).getChannelPointer (0);
+    }
+
+    return samples;
+}
+
+void Oversamplers::down (Quality quality, float* samples, size_t numSamples) noexcept
+{
+    if (quality == Quality::hq)
+    {
+        hq.processDown (samples, numSamples);
+    }
+    else if (quality == Quality::renderHQ)
+    {
+        juce::dsp::AudioBlock<float> block (&samples, 1, numSamples);
+        renderHQ.processSamplesDown (block);
+    }
+}
+
+int Oversamplers::latency (Quality quality) const noexcept
+{
+    if (quality == Quality::hq)
+        return hqLatency;
+
+    return quality == Quality::renderHQ ? renderHQLatency : 0;
+}
