@@ -34,7 +34,16 @@ namespace
 
 void TEVRAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto xml = parameterState.copyState().createXml();
+    auto state = parameterState.copyState();
+
+    // Each parameter's child carries the value the parameter holds. The tree may still hold the text
+    // of a restored state that read as the same value ("1.7" for an index 2), which would save a
+    // state that another instance reads alike but saves differently.
+    for (auto child : state)
+        if (const auto* value = parameterState.getRawParameterValue (child[idProperty].toString()))
+            child.setProperty (valueProperty, (double) value->load(), nullptr);
+
+    const auto xml = state.createXml();
     const auto size = editorSize.load();
 
     xml->setAttribute (uiWidthAttribute, size.width);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -50,6 +51,25 @@ namespace
         return block;
     }
 
+    int depthOf (const juce::XmlElement& root)
+    {
+        int deepest = 0;
+        std::vector<std::pair<const juce::XmlElement*, int>> pending{{&root, 1}};
+
+        while (!pending.empty())
+        {
+            const auto [element, depth] = pending.back();
+            pending.pop_back();
+            deepest = std::max (deepest, depth);
+
+            for (auto* child : element->getChildIterator())
+                if (!child->isTextElement())
+                    pending.push_back ({child, depth + 1});
+        }
+
+        return deepest;
+    }
+
     // Whether the rules turn the blob away: the nesting and size check, then the envelope and the parser.
     bool rejected (const uint8_t* data, size_t size)
     {
@@ -57,7 +77,13 @@ namespace
             StateBlobCheck::check (data, size) != StateBlobCheck::Verdict::fine)
             return true;
 
-        return juce::AudioProcessor::getXmlFromBinary (data, (int) size) == nullptr;
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
+
+        // What the check lets through, the parser never takes deeper than the limit.
+        if (xml != nullptr && depthOf (*xml) > StateBlobCheck::maxDepth)
+            fail ("the nesting check counts as the parser nests");
+
+        return xml == nullptr;
     }
 
     struct Host

@@ -280,15 +280,9 @@ TEST (State, NumericValuesKeepTheirReading)
 
 namespace
 {
-    juce::String nested (int levels, const juce::String& tag = "a")
+    juce::String nested (int levels)
     {
-        juce::String open, close;
-        for (int i = 0; i < levels; ++i)
-        {
-            open << "<" << tag << ">";
-            close = "</" + tag + ">" + close;
-        }
-        return open + close;
+        return juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels);
     }
 
     // A state around extra content inside the root, which sits at level 1.
