@@ -644,8 +644,8 @@ namespace
         }
 
         // Characters the parser may step through on its slow paths before the text counts as too
-        // large: a few tens of milliseconds.
-        static constexpr size_t maxParserWork = (size_t) 1 << 26;
+        // large: about a tenth of a second of its time (it reads some 15 ns per character there).
+        static constexpr size_t maxParserWork = (size_t) 1 << 23;
 
         const juce::String text;
         CharPointer input;
