@@ -218,6 +218,13 @@ TEST_F (DamagedInputHostTest, DamagedStatesChangeNothingAndTheInstancePlaysOn)
         set (*plugin, {{"Gain", 0.7f}, {"Master", 0.4f}, {"Output Volume", 0.5f}});
 
         play (*plugin, Input::tone, 8);
+
+        // The values as the plug-in holds them (a host's own may not be snapped yet): its own state,
+        // restored, brings them back to the host.
+        juce::MemoryBlock own;
+        plugin->getStateInformation (own);
+        plugin->setStateInformation (own.getData(), (int) own.getSize());
+        play (*plugin, Input::tone, 2);
         const auto before = parameterValues (*plugin);
 
         for (const auto& d : damaged)
@@ -238,7 +245,12 @@ TEST_F (DamagedInputHostTest, DamagedStatesChangeNothingAndTheInstancePlaysOn)
         auto other = bundle.instantiate();
         ASSERT_NE (other, nullptr);
         other->setStateInformation (saved.getData(), (int) saved.getSize());
+        // An LV2 instance takes its restored port values when it next runs.
+        other->setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
+        other->prepareToPlay (sampleRate, blockSize);
+        play (*other, Input::tone, 2);
         EXPECT_EQ (parameterValues (*other), before);
+        other->releaseResources();
 
         plugin->releaseResources();
     }
