@@ -111,6 +111,14 @@ namespace
         return values;
     }
 
+    // LV2 carries plain values, so a value may come back a rounding step away from where it was.
+    void expectSameValues (const std::map<juce::String, float>& actual, const std::map<juce::String, float>& expected)
+    {
+        ASSERT_EQ (actual.size(), expected.size());
+        for (const auto& [name, value] : expected)
+            EXPECT_NEAR (actual.at (name), value, 1.0e-5f) << name;
+    }
+
     using Settings = std::initializer_list<std::pair<const char*, float>>;
 
     void set (juce::AudioPluginInstance& plugin, Settings settings)
@@ -233,7 +241,7 @@ TEST_F (DamagedInputHostTest, DamagedStatesChangeNothingAndTheInstancePlaysOn)
             const auto state = bundle.hostState (*plugin, d.blob);
             plugin->setStateInformation (state.getData(), (int) state.getSize());
 
-            EXPECT_EQ (parameterValues (*plugin), before);
+            expectSameValues (parameterValues (*plugin), before);
             const auto [finite, peak] = play (*plugin, Input::tone, 40);
             EXPECT_TRUE (finite);
             EXPECT_GT (peak, 0.001f) << "the instance must still play";
@@ -249,7 +257,7 @@ TEST_F (DamagedInputHostTest, DamagedStatesChangeNothingAndTheInstancePlaysOn)
         other->setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
         other->prepareToPlay (sampleRate, blockSize);
         play (*other, Input::tone, 2);
-        EXPECT_EQ (parameterValues (*other), before);
+        expectSameValues (parameterValues (*other), before);
         other->releaseResources();
 
         plugin->releaseResources();
@@ -282,7 +290,7 @@ TEST_F (DamagedInputHostTest, NonFiniteAudioLeavesNoTrace)
         EXPECT_TRUE (finite);
         EXPECT_GT (peak, 0.001f);
 
-        EXPECT_EQ (parameterValues (*plugin), before);
+        expectSameValues (parameterValues (*plugin), before);
         juce::MemoryBlock stateAfter;
         plugin->getStateInformation (stateAfter);
         EXPECT_EQ (stateAfter, stateBefore) << "the state is untouched by the audio";
