@@ -36,9 +36,10 @@ namespace
     class Walker
     {
     public:
-        explicit Walker (const juce::String& textToWalk)
+        Walker (const juce::String& textToWalk, size_t numBytes)
             : text (textToWalk)
             , input (text.getCharPointer())
+            , endOfText (input.getAddress() + numBytes)
         {
         }
 
@@ -649,7 +650,7 @@ namespace
 
         const juce::String text;
         CharPointer input;
-        const char* const endOfText = text.getCharPointer().findTerminatingNull().getAddress();
+        const char* const endOfText;
         const char* noSemicolonFrom = endOfText + 1;
         size_t documentTypeLength = 0;
         size_t parserWork = 0;
@@ -659,6 +660,38 @@ namespace
         std::vector<Frame> frames;
         StateBlobCheck::Verdict verdict = StateBlobCheck::Verdict::fine;
     };
+
+    // JUCE steps over a character by the length its first byte announces, without looking at the
+    // bytes it skips: a sequence cut short by the end of the text would take the parser past it.
+    bool endsInsideACharacter (const char* bytes, size_t numBytes)
+    {
+        for (size_t i = numBytes >= 3 ? numBytes - 3 : 0; i < numBytes; ++i)
+        {
+            const auto byte = (juce::uint8) bytes[i];
+            size_t extra = 0;
+
+            if (byte >= 0x80)
+                for (juce::uint8 bit = 0x40; (byte & bit) != 0 && bit > 0x8; bit = (juce::uint8) (bit >> 1))
+                    ++extra;
+
+            if (i + extra >= numBytes)
+                return true;
+        }
+
+        return false;
+    }
+
+    StateBlobCheck::Verdict checkBytes (const char* bytes, size_t numBytes)
+    {
+        if (numBytes > StateBlobCheck::maxTextBytes)
+            return StateBlobCheck::Verdict::tooLarge;
+
+        if (endsInsideACharacter (bytes, numBytes))
+            return StateBlobCheck::Verdict::readsPastTheEnd;
+
+        // The same copy of the text as the parser gets.
+        return Walker (juce::String::fromUTF8 (bytes, (int) numBytes), numBytes).run();
+    }
 } // namespace
 
 namespace StateBlobCheck
@@ -679,21 +712,11 @@ namespace StateBlobCheck
         if (declaredLength <= 0)
             return Verdict::fine;
 
-        const auto textBytes = std::min (sizeInBytes - envelopeHeaderSize, (size_t) declaredLength);
-
-        if (textBytes > maxTextBytes)
-            return Verdict::tooLarge;
-
-        return checkText (juce::String::fromUTF8 (bytes + envelopeHeaderSize, (int) textBytes));
+        return checkBytes (bytes + envelopeHeaderSize,
+                           std::min (sizeInBytes - envelopeHeaderSize, (size_t) declaredLength));
     }
 
-    Verdict checkText (const juce::String& text)
-    {
-        if (text.getNumBytesAsUTF8() > maxTextBytes)
-            return Verdict::tooLarge;
-
-        return Walker (text).run();
-    }
+    Verdict checkText (const juce::String& text) { return checkBytes (text.toRawUTF8(), text.getNumBytesAsUTF8()); }
 
     juce::String describe (Verdict verdict)
     {
@@ -709,7 +732,7 @@ namespace StateBlobCheck
             case Verdict::declaresEntities:
                 return "its settings declare XML entities, which no TEV-R state has";
             case Verdict::readsPastTheEnd:
-                return "its settings end inside a character reference";
+                return "its settings end inside a character or a character reference";
         }
 
         return {};
