@@ -718,6 +718,27 @@ namespace StateBlobCheck
 
     Verdict checkText (const juce::String& text) { return checkBytes (text.toRawUTF8(), text.getNumBytesAsUTF8()); }
 
+    bool repeatsAnAttribute (const juce::XmlElement& root)
+    {
+        std::vector<const juce::XmlElement*> pending{&root};
+
+        while (!pending.empty())
+        {
+            const auto* element = pending.back();
+            pending.pop_back();
+
+            for (int i = 1; i < element->getNumAttributes(); ++i)
+                for (int j = 0; j < i; ++j)
+                    if (element->getAttributeName (i) == element->getAttributeName (j))
+                        return true;
+
+            for (auto* child : element->getChildIterator())
+                pending.push_back (child);
+        }
+
+        return false;
+    }
+
     juce::String describe (Verdict verdict)
     {
         switch (verdict)

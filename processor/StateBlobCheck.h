@@ -40,6 +40,10 @@ namespace StateBlobCheck
     // The verdict on XML text as the parser receives it.
     Verdict checkText (const juce::String& text);
 
+    // Whether an element of the parsed text names an attribute twice. That is not well-formed XML,
+    // though JUCE's parser takes it; a tree built from it saves as something else than it read.
+    bool repeatsAnAttribute (const juce::XmlElement& root);
+
     // What is wrong, as the end of a sentence ("... is damaged: <description>").
     juce::String describe (Verdict verdict);
 } // namespace StateBlobCheck

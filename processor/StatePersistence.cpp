@@ -61,7 +61,7 @@ void TEVRAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr)
+    if (xml == nullptr || StateBlobCheck::repeatsAnAttribute (*xml))
         return;
 
     auto size = editorSize.load();

@@ -70,7 +70,8 @@ namespace
         return deepest;
     }
 
-    // Whether the rules turn the blob away: the nesting and size check, then the envelope and the parser.
+    // Whether the rules turn the blob away: the nesting and size check, the envelope, the parser, and
+    // attributes named twice.
     bool rejected (const uint8_t* data, size_t size)
     {
         if (size > (size_t) std::numeric_limits<int>::max() ||
@@ -83,7 +84,7 @@ namespace
         if (xml != nullptr && depthOf (*xml) > StateBlobCheck::maxDepth)
             fail ("the nesting check counts as the parser nests");
 
-        return xml == nullptr;
+        return xml == nullptr || StateBlobCheck::repeatsAnAttribute (*xml);
     }
 
     struct Host

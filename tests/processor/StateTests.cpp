@@ -132,6 +132,9 @@ TEST (State, DamagedBlobsChangeNothing)
         negativeLength,
         blobFromXml ("<Parameters uiWidth=\"1200\"><PARAM id=\"gain\" value=\"9\"/>"),
         blobFromXml ("not xml at all"),
+        // An attribute twice in one element is not well-formed, though the parser takes it.
+        blobFromXml (
+            "<Parameters uiWidth=\"1200\"><PARAM id=\"mode\" value=\"1\" id=\"gain\" value=\"9\"/></Parameters>"),
     };
 
     for (const auto& blob : cases)

@@ -52,6 +52,9 @@ juce::String StateFile::findProblem (const juce::MemoryBlock& blob)
                (error.isNotEmpty() ? " (" + error + ")" : juce::String());
     }
 
+    if (StateBlobCheck::repeatsAnAttribute (*root))
+        return "is damaged: its settings name an attribute twice in one element";
+
     if (!root->getTagName().equalsIgnoreCase (rootTag))
         return "is not a TEV-R state (its settings are <" + root->getTagName() + ">, not <" + rootTag + ">)";
 
