@@ -207,8 +207,15 @@ namespace
                 }
             }
 
+            // Text. The parser skips a processing instruction before text as whitespace, then goes back
+            // to read the text and stops at the instruction's '<', for ever.
             input = preWhitespaceInput;
+            const auto framesBefore = frames.size();
             continueText();
+
+            if (input == preWhitespaceInput && frames.size() == framesBefore &&
+                verdict == StateBlobCheck::Verdict::fine)
+                verdict = StateBlobCheck::Verdict::hangsTheParser;
         }
 
         // A block of character data. Returns at the next markup, at the end of the text (closing
@@ -752,6 +759,8 @@ namespace StateBlobCheck
                 return "its settings are nested more than " + juce::String (maxDepth) + " levels deep";
             case Verdict::declaresEntities:
                 return "its settings declare XML entities, which no TEV-R state has";
+            case Verdict::hangsTheParser:
+                return "its settings hold a processing instruction before text, on which the XML reader hangs";
             case Verdict::readsPastTheEnd:
                 return "its settings end inside a character or a character reference";
         }

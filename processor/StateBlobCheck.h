@@ -27,6 +27,8 @@ namespace StateBlobCheck
         // A document type declaration that declares entities: JUCE expands them, markup included and
         // recursively, so they could nest without limit. No writer of this state produces one.
         declaresEntities,
+        // A processing instruction followed by text inside an element: the parser loops for ever.
+        hangsTheParser,
         // A character reference, or a character's bytes, cut short by the end of the text: the parser
         // would read beyond the text into unrelated memory.
         readsPastTheEnd,

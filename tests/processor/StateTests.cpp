@@ -330,6 +330,8 @@ TEST (State, NestingAndSizeLimitsAreCheckedBeforeParsing)
         {"a declaration without entities", "<!DOCTYPE Parameters><Parameters/>", Verdict::fine},
         {"reference cut at the end", "<Parameters a=\"&#x", Verdict::readsPastTheEnd},
         {"reference cut in text", "<Parameters>&#x4", Verdict::readsPastTheEnd},
+        {"instruction before text", stateWith ("<?pi?>text"), Verdict::hangsTheParser},
+        {"instruction before an element", stateWith ("<?pi?><x/>"), Verdict::fine},
         {"character cut by the end", juce::String::fromUTF8 ("<Parameters a=\"\xe4\x80"), Verdict::readsPastTheEnd},
         {"whole characters at the end", juce::String::fromUTF8 ("<Parameters a=\"\xe4\x80\x80\"/>"), Verdict::fine},
         {"text too large", stateWith ("<!--" + juce::String::repeatedString ("x", 1 << 20) + "-->"), Verdict::tooLarge},
