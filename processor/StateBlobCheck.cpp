@@ -669,20 +669,24 @@ namespace
     };
 
     // JUCE steps over a character by the length its first byte announces, without looking at the
-    // bytes it skips: a sequence cut short by the end of the text would take the parser past it.
-    bool endsInsideACharacter (const char* bytes, size_t numBytes)
+    // bytes it skips, but counts characters by the bytes that really follow: where the two differ
+    // (text that is not UTF-8), the parser's steps can take it past the end of the text.
+    bool holdsABrokenCharacter (const char* bytes, size_t numBytes)
     {
-        for (size_t i = numBytes >= 3 ? numBytes - 3 : 0; i < numBytes; ++i)
+        for (size_t i = 0; i < numBytes; ++i)
         {
             const auto byte = (juce::uint8) bytes[i];
-            size_t extra = 0;
 
-            if (byte >= 0x80)
-                for (juce::uint8 bit = 0x40; (byte & bit) != 0 && bit > 0x8; bit = (juce::uint8) (bit >> 1))
-                    ++extra;
+            if ((byte & 0xc0) != 0xc0)
+                continue;
 
-            if (i + extra >= numBytes)
-                return true;
+            const size_t extra = byte >= 0xf0 ? 3 : byte >= 0xe0 ? 2 : 1;
+
+            for (size_t k = 1; k <= extra; ++k)
+                if (i + k >= numBytes || ((juce::uint8) bytes[i + k] & 0xc0) != 0x80)
+                    return true;
+
+            i += extra;
         }
 
         return false;
@@ -693,7 +697,7 @@ namespace
         if (numBytes > StateBlobCheck::maxTextBytes)
             return StateBlobCheck::Verdict::tooLarge;
 
-        if (endsInsideACharacter (bytes, numBytes))
+        if (holdsABrokenCharacter (bytes, numBytes))
             return StateBlobCheck::Verdict::readsPastTheEnd;
 
         // The same copy of the text as the parser gets.
@@ -762,7 +766,7 @@ namespace StateBlobCheck
             case Verdict::hangsTheParser:
                 return "its settings hold a processing instruction before text, on which the XML reader hangs";
             case Verdict::readsPastTheEnd:
-                return "its settings end inside a character or a character reference";
+                return "its settings are not UTF-8 or end inside a character reference";
         }
 
         return {};

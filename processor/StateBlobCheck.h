@@ -29,8 +29,8 @@ namespace StateBlobCheck
         declaresEntities,
         // A processing instruction followed by text inside an element: the parser loops for ever.
         hangsTheParser,
-        // A character reference, or a character's bytes, cut short by the end of the text: the parser
-        // would read beyond the text into unrelated memory.
+        // Bytes that are not UTF-8, or a character reference cut short by the end of the text: the
+        // parser would step beyond the text into unrelated memory. States are always written in UTF-8.
         readsPastTheEnd,
     };
 

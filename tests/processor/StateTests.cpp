@@ -333,6 +333,8 @@ TEST (State, NestingAndSizeLimitsAreCheckedBeforeParsing)
         {"instruction before text", stateWith ("<?pi?>text"), Verdict::hangsTheParser},
         {"instruction before an element", stateWith ("<?pi?><x/>"), Verdict::fine},
         {"character cut by the end", juce::String::fromUTF8 ("<Parameters a=\"\xe4\x80"), Verdict::readsPastTheEnd},
+        {"a lead byte without its continuation", juce::String::fromUTF8 ("<Parameters a=\"\xc2.\"/>"),
+         Verdict::readsPastTheEnd},
         {"whole characters at the end", juce::String::fromUTF8 ("<Parameters a=\"\xe4\x80\x80\"/>"), Verdict::fine},
         {"text too large", stateWith ("<!--" + juce::String::repeatedString ("x", 1 << 20) + "-->"), Verdict::tooLarge},
         {"text large but allowed", stateWith ("<!--" + juce::String::repeatedString ("x", 1000000) + "-->"),
