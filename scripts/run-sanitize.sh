@@ -21,7 +21,10 @@ targets=(tevr_processor_tests tevr_dsp_tests tevr_editor_tests tevr_race_tests t
          tevr_fuzz_state)
 
 # Optimised lightly, with line tables so that reports name lines; UB stops the run like a memory error.
+# Only the null-argument check may continue, so that the suppressions file can name JUCE's one known
+# case; halt_on_error still stops at any other.
 flags="-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
+flags="$flags -fsanitize-recover=nonnull-attribute"
 flags="$flags -fsanitize=fuzzer-no-link"
 cmake_args=(
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -41,7 +44,7 @@ JOBS=$jobs BUILD_DIR="$build_dir" setarch "$(uname -m)" -R "$root/scripts/build.
 # Without address-space randomisation: clang 14's sanitizer runtime cannot map its shadow memory on
 # kernels with a high randomisation entropy. Leak checking is on: a leak fails the run too.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:exitcode=66:strict_string_checks=1:detect_stack_use_after_return=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=67"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=67:suppressions=$root/scripts/ubsan-suppressions.txt"
 
 setarch "$(uname -m)" -R ctest --test-dir "$build_dir" --output-on-failure --timeout 900 -j "$jobs" \
     -E '_NOT_BUILT$|^lv2info_lists_the_bundle$|^jalv_runs_the_bundle$|^tevr_standalone_smoke$'
