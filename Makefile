@@ -1,7 +1,7 @@
 # The two commands that do everything on a fresh machine:
 #   make demo   install, build what the demo needs, install the plug-ins for this user, render the demo
 #   make test   install, build and run every test
-.PHONY: all deps build test test-unit test-tsan demo install-plugins bench bench-ir fuzz clean
+.PHONY: all deps build test test-unit test-tsan sanitize soak demo install-plugins bench bench-ir fuzz clean
 
 BUILD_DIR ?= build
 export BUILD_DIR
@@ -16,6 +16,16 @@ build: deps
 
 test: build
 	scripts/run-tests.sh
+
+# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang, build-fuzz/); make test runs it too.
+sanitize: deps
+	scripts/run-sanitize.sh
+
+# The soak test for as long as asked: make soak SOAK_SECONDS=3600
+SOAK_SECONDS ?= 600
+soak: deps
+	SOAK_SECONDS=$(SOAK_SECONDS) scripts/run-soak.sh
+
 
 # The demo builds only what it runs: the plug-ins, their preset files and the renderer.
 PLUGIN_TARGETS = TEVR_VST3 TEVR_LV2 TEVR_VST3_Presets

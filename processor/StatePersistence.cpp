@@ -1,4 +1,7 @@
 #include "PluginProcessor.h"
+#include "StateBlobCheck.h"
+
+#include <cmath>
 
 namespace
 {
@@ -7,11 +10,40 @@ namespace
     const juce::Identifier paramType{"PARAM"};
     const juce::Identifier idProperty{"id"};
     const juce::Identifier valueProperty{"value"};
+
+    // Whether a restored "value" is a finite number, read the way the parameter state reads it: the
+    // text must start with a number (trailing text is ignored, as it always was).
+    bool holdsFiniteNumber (const juce::var& value)
+    {
+        if (value.isString())
+        {
+            auto text = value.toString().trimStart();
+
+            if (text.startsWithChar ('-') || text.startsWithChar ('+'))
+                text = text.substring (1);
+            if (text.startsWithChar ('.'))
+                text = text.substring (1);
+
+            if (!juce::CharacterFunctions::isDigit (text[0]))
+                return false;
+        }
+
+        return std::isfinite ((double) value);
+    }
 } // namespace
 
 void TEVRAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto xml = parameterState.copyState().createXml();
+    auto state = parameterState.copyState();
+
+    // Each parameter's child carries the value the parameter holds. The tree may still hold the text
+    // of a restored state that read as the same value ("1.7" for an index 2), which would save a
+    // state that another instance reads alike but saves differently.
+    for (auto child : state)
+        if (const auto* value = parameterState.getRawParameterValue (child[idProperty].toString()))
+            child.setProperty (valueProperty, (double) value->load(), nullptr);
+
+    const auto xml = state.createXml();
     const auto size = editorSize.load();
 
     xml->setAttribute (uiWidthAttribute, size.width);
@@ -23,9 +55,13 @@ void TEVRAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TEVRAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The parser recurses per nesting level: a damaged blob is turned away before it gets there.
+    if (sizeInBytes <= 0 || StateBlobCheck::check (data, (size_t) sizeInBytes) != StateBlobCheck::Verdict::fine)
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr)
+    if (xml == nullptr || StateBlobCheck::repeatsAnAttribute (*xml))
         return;
 
     auto size = editorSize.load();
@@ -37,6 +73,18 @@ void TEVRAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
+
+    // A value that is not a finite number (nan, inf, empty, a word) would reach the chain as it is:
+    // such a child counts as missing.
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto child = tree.getChild (i);
+
+        // The parameter state links a child to a parameter by its "id" alone, whatever its type.
+        if (parameterState.getParameter (child[idProperty].toString()) != nullptr &&
+            child.hasProperty (valueProperty) && !holdsFiniteNumber (child[valueProperty]))
+            tree.removeChild (i, nullptr);
+    }
 
     // A state from an older version may lack a parameter. Give it a child holding the current
     // value: left childless, replaceState would reset it to its default.

@@ -1,6 +1,9 @@
 #include "ProcessorFixture.h"
+#include "processor/StateBlobCheck.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -129,6 +132,9 @@ TEST (State, DamagedBlobsChangeNothing)
         negativeLength,
         blobFromXml ("<Parameters uiWidth=\"1200\"><PARAM id=\"gain\" value=\"9\"/>"),
         blobFromXml ("not xml at all"),
+        // An attribute twice in one element is not well-formed, though the parser takes it.
+        blobFromXml (
+            "<Parameters uiWidth=\"1200\"><PARAM id=\"mode\" value=\"1\" id=\"gain\" value=\"9\"/></Parameters>"),
     };
 
     for (const auto& blob : cases)
@@ -212,4 +218,164 @@ TEST (State, ExtraAttributesAndUnknownChildrenSurviveTwoSaves)
     EXPECT_EQ (text.indexOf ("uiWidth"), text.lastIndexOf ("uiWidth")) << "written once";
     EXPECT_EQ (text.indexOf ("uiHeight"), text.lastIndexOf ("uiHeight")) << "written once";
     EXPECT_TRUE (text.contains ("<PARAM id=\"futureKnob\" value=\"3\"/>")) << text;
+}
+
+TEST (State, NonFiniteOrNonNumericValuesCountAsMissing)
+{
+    // Each is treated like an absent PARAM: the parameter keeps its value, and the next save writes it.
+    const char* const notNumbers[] = {"nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e999", "", "  ", "abc", "-"};
+
+    for (auto* value : notNumbers)
+    {
+        SCOPED_TRACE (std::string ("value=\"") + value + "\"");
+        ProcessorFixture f;
+        f.setRaw ("gain", 6.0f);
+        f.setRaw ("master", 2.0f);
+
+        restore (f.processor, blobFromXml (juce::String ("<Parameters><PARAM id=\"gain\" value=\"") + value +
+                                           "\"/><PARAM id=\"bass\" value=\"2\"/><PARAM id=\"master\" value=\"" + value +
+                                           "\"/></Parameters>"));
+        EXPECT_EQ (f.raw ("gain"), 6.0f);
+        EXPECT_EQ (f.raw ("master"), 2.0f);
+        EXPECT_EQ (f.raw ("bass"), 2.0f);
+
+        const auto saved = saveState (f.processor);
+        const auto xml = juce::parseXML (xmlText (saved));
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getNumChildElements(), 13);
+        for (auto* child : xml->getChildIterator())
+            EXPECT_TRUE (std::isfinite (child->getDoubleAttribute ("value", std::nan ("")))) << child->toString();
+
+        TEVRAudioProcessor fresh;
+        restore (fresh, saved);
+        EXPECT_EQ (fresh.parameterState.getRawParameterValue ("gain")->load(), 6.0f);
+        EXPECT_EQ (fresh.parameterState.getRawParameterValue ("master")->load(), 2.0f);
+    }
+
+    // A later child for the same parameter still wins over a damaged one, as if the damaged one were absent.
+    ProcessorFixture f;
+    restore (f.processor, blobFromXml ("<Parameters><PARAM id=\"gain\" value=\"7\"/>"
+                                       "<PARAM id=\"gain\" value=\"nan\"/></Parameters>"));
+    EXPECT_EQ (f.raw ("gain"), 7.0f);
+}
+
+TEST (State, NumericValuesKeepTheirReading)
+{
+    // Numbers, with what the reader has always tolerated around them: clamped, snapped, trailing text ignored.
+    const struct
+    {
+        const char* id;
+        const char* value;
+        float expected;
+    } cases[] = {
+        {"gain", "5abc", 5.0f},   {"gain", " 7", 7.0f},    {"outVol", "-.5", -0.5f}, {"outVol", "+3", 3.0f},
+        {"bass", "1e300", 10.0f}, {"bass", "-1e30", 0.0f}, {"mode", "1.7", 2.0f},    {"treble", "4e0", 4.0f},
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorFixture f;
+        restore (f.processor, blobFromXml (juce::String ("<Parameters><PARAM id=\"") + c.id + "\" value=\"" + c.value +
+                                           "\"/></Parameters>"));
+        EXPECT_NEAR (f.raw (c.id), c.expected, 1.0e-6f) << c.id << "=" << c.value;
+    }
+}
+
+namespace
+{
+    juce::String nested (int levels)
+    {
+        return juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels);
+    }
+
+    // A state around extra content inside the root, which sits at level 1.
+    juce::String stateWith (const juce::String& content)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters uiWidth=\"1234\"><PARAM id=\"gain\" "
+               "value=\"9\"/>" +
+               content + "</Parameters>";
+    }
+} // namespace
+
+TEST (State, NestingAndSizeLimitsAreCheckedBeforeParsing)
+{
+    using StateBlobCheck::Verdict;
+    const auto deepAndEmpty = [] (int levels) { return nested (levels - 1).replace ("<a></a>", "<a><b/></a>"); };
+
+    const struct
+    {
+        const char* what;
+        juce::String xml;
+        Verdict expected;
+    } cases[] = {
+        {"the real state", stateWith ({}), Verdict::fine},
+        {"32 levels", stateWith (nested (31)), Verdict::fine},
+        {"33 levels", stateWith (nested (32)), Verdict::nestedTooDeep},
+        {"32 levels, innermost empty", stateWith (deepAndEmpty (31)), Verdict::fine},
+        {"33 levels, innermost empty", stateWith (deepAndEmpty (32)), Verdict::nestedTooDeep},
+        {"30000 levels", stateWith (nested (30000)), Verdict::nestedTooDeep},
+        {"deep but unclosed", "<Parameters>" + nested (100).substring (0, 300), Verdict::nestedTooDeep},
+        {"siblings are not nesting", stateWith (juce::String::repeatedString (nested (1), 500)), Verdict::fine},
+        {"markup inside a comment", stateWith ("<!--" + nested (100) + "-->"), Verdict::fine},
+        {"markup inside CDATA", stateWith ("<![CDATA[" + nested (100) + "]]>"), Verdict::fine},
+        {"markup in quoted values", stateWith ("<x v=\"" + nested (50) + "\" w='" + nested (50) + "'/>"),
+         Verdict::fine},
+        {"'/>' in a value does not end the tag", stateWith ("<x v=\"a/>b\">" + nested (31) + "</x>"),
+         Verdict::nestedTooDeep},
+        {"after the root nothing is read", stateWith ({}) + nested (100), Verdict::fine},
+        {"a stray quote ends the tag there", stateWith ("<x \"" + nested (40)), Verdict::nestedTooDeep},
+        {"a reference naming markup expands to it", stateWith ("&" + nested (40) + ";"), Verdict::nestedTooDeep},
+        {"a shallow one is fine", stateWith ("&" + nested (3) + ";"), Verdict::fine},
+        {"entities declared", "<!DOCTYPE p [<!ENTITY e \"<a>&e;</a>\">]><p>&e;</p>", Verdict::declaresEntities},
+        {"a declaration without entities", "<!DOCTYPE Parameters><Parameters/>", Verdict::fine},
+        {"reference cut at the end", "<Parameters a=\"&#x", Verdict::readsPastTheEnd},
+        {"reference cut in text", "<Parameters>&#x4", Verdict::readsPastTheEnd},
+        {"instruction before text", stateWith ("<?pi?>text"), Verdict::hangsTheParser},
+        {"instruction before an element", stateWith ("<?pi?><x/>"), Verdict::fine},
+        {"character cut by the end", juce::String::fromUTF8 ("<Parameters a=\"\xe4\x80"), Verdict::readsPastTheEnd},
+        {"a lead byte without its continuation", juce::String::fromUTF8 ("<Parameters a=\"\xc2.\"/>"),
+         Verdict::readsPastTheEnd},
+        {"whole characters at the end", juce::String::fromUTF8 ("<Parameters a=\"\xe4\x80\x80\"/>"), Verdict::fine},
+        {"text too large", stateWith ("<!--" + juce::String::repeatedString ("x", 1 << 20) + "-->"), Verdict::tooLarge},
+        {"text large but allowed", stateWith ("<!--" + juce::String::repeatedString ("x", 1000000) + "-->"),
+         Verdict::fine},
+        {"costly to read", "<Parameters>" + juce::String::repeatedString ("&", 200000), Verdict::tooLarge},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (StateBlobCheck::checkText (c.xml), c.expected);
+
+        // The processor ignores every rejected blob and restores every accepted one.
+        ProcessorFixture f;
+        f.setRaw ("gain", 6.0f);
+        const auto before = saveState (f.processor);
+        const auto blob = blobFromXml (c.xml);
+        EXPECT_EQ (StateBlobCheck::check (blob.getData(), blob.getSize()), c.expected);
+        restore (f.processor, blob);
+
+        if (c.expected != Verdict::fine)
+            EXPECT_EQ (saveState (f.processor), before);
+        else if (c.xml.contains ("uiWidth=\"1234\""))
+            EXPECT_EQ (f.processor.getEditorSize().width, 1234);
+    }
+}
+
+TEST (State, BlobCheckTakesTheTextAsTheEnvelopeReaderDoes)
+{
+    // Only what the reader would parse counts: the declared length, not what lies beyond it.
+    auto blob = blobFromXml (stateWith ({}) + nested (100));
+    EXPECT_EQ (StateBlobCheck::check (blob.getData(), blob.getSize()), StateBlobCheck::Verdict::fine);
+
+    const auto deep = stateWith (nested (100));
+    blob = blobFromXml (deep);
+    EXPECT_EQ (StateBlobCheck::check (blob.getData(), blob.getSize()), StateBlobCheck::Verdict::nestedTooDeep);
+    static_cast<juce::uint32*> (blob.getData())[1] = 100;
+    EXPECT_EQ (StateBlobCheck::check (blob.getData(), blob.getSize()), StateBlobCheck::Verdict::fine)
+        << "cut before the nesting";
+
+    // No envelope, no text: the reader parses nothing.
+    EXPECT_EQ (StateBlobCheck::check (deep.toRawUTF8(), deep.getNumBytesAsUTF8()), StateBlobCheck::Verdict::fine);
+    EXPECT_EQ (StateBlobCheck::check (nullptr, 0), StateBlobCheck::Verdict::fine);
 }

@@ -105,7 +105,7 @@ namespace
             job.audio = phrase;
             job.sampleRate = DemoPhrase::sampleRate;
             job.numSamples = phrase->getNumSamples();
-            job.settings = userSettings;
+            job.settings = RenderSettings{userSettings}; // see planRenders
 
             for (const auto& text : demo.parameters)
                 job.settings.parameters.push_back (parseParameterSetting (text, parameters));
@@ -162,7 +162,9 @@ RenderPlan planRenders (const RenderOptions& options, const RenderSettings& user
         job.name = input.shownName;
         job.sampleRate = input.sampleRate;
         job.numSamples = input.numSamples;
-        job.settings = userSettings;
+        // Copied by construction, not assignment: JUCE's MemoryBlock assignment hands memcpy null
+        // pointers when the blob is empty, which the sanitizer run reports as undefined behaviour.
+        job.settings = RenderSettings{userSettings};
 
         const auto stem = input.file.getFileNameWithoutExtension();
         job.output = targetFor (outputArgument, options.output, outputAsFolder, stem, ".wav");

@@ -2,6 +2,8 @@
 #include "FilePaths.h"
 #include "ToolError.h"
 
+#include "processor/StateBlobCheck.h"
+
 namespace
 {
     // The envelope of JUCE's binary XML: magic, little-endian length of the text, text, a zero byte.
@@ -35,6 +37,10 @@ juce::String StateFile::findProblem (const juce::MemoryBlock& blob)
     if (bytes[size - 1] != 0)
         return "is damaged: it does not end with the terminating zero byte";
 
+    // The plug-in's own check, before the XML parser sees text that could overflow its stack.
+    if (const auto verdict = StateBlobCheck::check (bytes, size); verdict != StateBlobCheck::Verdict::fine)
+        return "is damaged: " + StateBlobCheck::describe (verdict);
+
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + headerSize), (int) actualLength);
     juce::XmlDocument document (text);
     const auto root = document.getDocumentElement();
@@ -45,6 +51,9 @@ juce::String StateFile::findProblem (const juce::MemoryBlock& blob)
         return "is damaged: its settings are not well-formed XML" +
                (error.isNotEmpty() ? " (" + error + ")" : juce::String());
     }
+
+    if (StateBlobCheck::repeatsAnAttribute (*root))
+        return "is damaged: its settings name an attribute twice in one element";
 
     if (!root->getTagName().equalsIgnoreCase (rootTag))
         return "is not a TEV-R state (its settings are <" + root->getTagName() + ">, not <" + rootTag + ">)";
@@ -62,6 +71,10 @@ juce::MemoryBlock StateFile::load (const juce::String& path)
 
     if (!file.existsAsFile())
         throw ToolError (name, "no such file");
+
+    // Not read at all when far larger than the plug-in accepts.
+    if (const auto fileSize = file.getSize(); fileSize > (juce::int64) (StateBlobCheck::maxTextBytes + headerSize + 1))
+        throw ToolError (name, "is too large for a TEV-R state (" + juce::String (fileSize) + " bytes)");
 
     juce::MemoryBlock blob;
 
