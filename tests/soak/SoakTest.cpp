@@ -250,7 +250,7 @@ TEST (Soak, EverythingAHostDoesAtOnceForAsLongAsAsked)
 
             {
                 const juce::ScopedLock lock (processor.getCallbackLock());
-                ProcessorDriver::prepare (processor, channels, rate, prepared, random.nextBool());
+                ProcessorHarness::prepare (processor, channels, rate, prepared, random.nextBool());
             }
 
             // Storage for the longest block, made before the counting starts.
@@ -281,8 +281,8 @@ TEST (Soak, EverythingAHostDoesAtOnceForAsLongAsAsked)
                     // Host automation between blocks: a few parameters, now and then the switches.
                     if (stateThread.mayAutomate())
                         for (int n = random.nextInt (4); --n >= 0;)
-                            ProcessorDriver::setParameter (processor, ParameterIDs::all[random.nextInt (13)],
-                                                           random.nextFloat());
+                            ProcessorHarness::setNormalised (processor, ParameterIDs::all[random.nextInt (13)],
+                                                             random.nextFloat());
 
                     if (random.nextInt (500) == 0)
                         processor.setNonRealtime (!processor.isNonRealtime());
