@@ -85,5 +85,14 @@ void AmpChain::process (float* samples, size_t numSamples, const Values& values)
     powerStage.process (toned, working, numWorking, values.master);
 
     oversamplers.down (quality, samples, numSamples);
+
+    // A finite but absurd input (near the largest float) can still overflow the oversamplers'
+    // single-precision state. Rather than ring NaN for good, the chain starts afresh.
+    if (!tevr::allFinite (samples, numSamples))
+    {
+        reset();
+        std::fill (samples, samples + numSamples, 0.0f);
+    }
+
     juce::FloatVectorOperations::multiply (samples, outputGain (values.outVol), (int) numSamples);
 }

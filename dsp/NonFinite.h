@@ -16,6 +16,17 @@ namespace tevr
             samples[i] = std::abs (samples[i]) <= std::numeric_limits<float>::max() ? samples[i] : 0.0f;
     }
 
+    /** True when no sample is NaN or infinite. */
+    inline bool allFinite (const float* samples, size_t numSamples) noexcept
+    {
+        auto finite = true;
+
+        for (size_t i = 0; i < numSamples; ++i)
+            finite &= std::abs (samples[i]) <= std::numeric_limits<float>::max();
+
+        return finite;
+    }
+
     /** Puts a value that went non-finite back to where it started; a finite one stays as it is. */
     template<typename Value> void restoreIfNotFinite (Value& value, Value initial) noexcept
     {

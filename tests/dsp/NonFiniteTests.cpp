@@ -120,8 +120,8 @@ TEST (NonFinite, InputCountsAsSilenceAndRawValuesAreIgnored)
 TEST (NonFinite, ResetAndPrepareBringAPoisonedChainBack)
 {
     // Driven with non-finite values behind the processor's back, the smoothed values, filters
-    // and oversamplers of the chain turn NaN; after a reset or a prepare it must run exactly as
-    // a fresh chain does. (Finite smoothed values carry across both: see the fade-in test.)
+    // and oversamplers of the chain turn NaN; after that block, and a reset or a prepare, it must
+    // run exactly as a fresh chain does. (Finite smoothed values carry across both: see the fade-in test.)
     constexpr size_t blockSize = 256;
     const ToneGains tone{0.5f, 1.5f, 2.0f, 0.8f};
     AmpChain::Values good;
@@ -146,8 +146,9 @@ TEST (NonFinite, ResetAndPrepareBringAPoisonedChainBack)
 
             juce::AudioBuffer<float> a (1, (int) blockSize);
             Signals::guitarLike (a, 48000.0);
+            // The chain notices the NaN at its output, silences the block and starts afresh.
             poisoned.process (a.getWritePointer (0), blockSize, bad);
-            ASSERT_TRUE (std::isnan (a.getSample (0, (int) blockSize - 1)));
+            ASSERT_EQ (a.getMagnitude (0, 0, (int) blockSize), 0.0f);
 
             if (byPrepare)
                 poisoned.prepare (48000.0, blockSize, quality, tone);
@@ -162,6 +163,36 @@ TEST (NonFinite, ResetAndPrepareBringAPoisonedChainBack)
                 fresh.process (b.getWritePointer (0), blockSize, good);
                 ASSERT_EQ (firstDifference (a, b, 0), -1) << "block " << block;
             }
+        }
+    }
+}
+
+TEST (NonFinite, AbsurdFiniteInputLeavesNoNaNBehind)
+{
+    // Samples near the largest float are finite, so they pass as they are; whatever they do to
+    // the chain's state, the output stays finite and the next ordinary block sounds again.
+    for (int quality = 0; quality < 3; ++quality)
+    {
+        SCOPED_TRACE (juce::String ("quality ") + juce::String (quality));
+        ChainFixture chain;
+        chain.processor.setNonRealtime (quality == 2);
+        chain.setRaw (quality == 2 ? ParameterIDs::renderHQ : ParameterIDs::hq, quality > 0 ? 1.0f : 0.0f);
+        chain.prepare (48000.0, 256);
+
+        for (int block = 0; block < 12; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            Signals::guitarLike (buffer, 48000.0, block * 256);
+
+            if (block == 3)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (0, i, (i % 2 == 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::max());
+
+            chain.process (buffer);
+            ASSERT_TRUE (allFinite (buffer)) << "block " << block;
+
+            if (block == 11)
+                EXPECT_GT (buffer.getMagnitude (0, 0, 256), 0.0f);
         }
     }
 }
