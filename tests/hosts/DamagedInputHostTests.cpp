@@ -9,25 +9,13 @@
 
 #include <limits>
 #include <map>
+#include "../support/StateBlob.h"
 
 namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
     constexpr int numChannels = 2;
-
-    // The state blob as the plug-in itself writes it: magic, length, XML text, a zero byte.
-    juce::MemoryBlock pluginBlob (const juce::String& xml)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) xml.getNumBytesAsUTF8());
-        out << xml;
-        out.writeByte (0);
-        out.flush();
-        return block;
-    }
 
     struct Bundle
     {
@@ -209,9 +197,9 @@ TEST_F (DamagedInputHostTest, DamagedStatesChangeNothingAndTheInstancePlaysOn)
         juce::MemoryBlock blob;
     } damaged[] = {
         {"values that are not numbers",
-         pluginBlob ("<Parameters><PARAM id=\"gain\" value=\"nan\"/><PARAM id=\"master\" value=\"inf\"/>"
-                     "<PARAM id=\"outVol\" value=\"-inf\"/><PARAM id=\"bass\" value=\"\"/></Parameters>")},
-        {"30000 levels of nesting", pluginBlob ("<Parameters>" + deep + "</Parameters>")},
+         TestStateBlob::fromXml ("<Parameters><PARAM id=\"gain\" value=\"nan\"/><PARAM id=\"master\" value=\"inf\"/>"
+                                 "<PARAM id=\"outVol\" value=\"-inf\"/><PARAM id=\"bass\" value=\"\"/></Parameters>")},
+        {"30000 levels of nesting", TestStateBlob::fromXml ("<Parameters>" + deep + "</Parameters>")},
     };
 
     for (const auto& bundle : bundles())

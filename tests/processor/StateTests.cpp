@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "../support/StateBlob.h"
 
 namespace
 {
@@ -17,19 +18,6 @@ namespace
     juce::String xmlText (const juce::MemoryBlock& blob)
     {
         return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
-    }
-
-    // A state blob around any XML text, built as a host would hand it back.
-    juce::MemoryBlock blobFromXml (const juce::String& xml)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) xml.getNumBytesAsUTF8());
-        out << xml;
-        out.writeByte (0);
-        out.flush();
-        return block;
     }
 
     void restore (TEVRAudioProcessor& processor, const juce::MemoryBlock& blob)
@@ -114,8 +102,8 @@ TEST (State, DamagedBlobsChangeNothing)
     f.processor.setEditorSize ({900, 581});
     const auto before = saveState (f.processor);
 
-    const auto valid =
-        blobFromXml ("<Parameters uiWidth=\"1200\" uiHeight=\"774\"><PARAM id=\"gain\" value=\"9\"/></Parameters>");
+    const auto valid = TestStateBlob::fromXml (
+        "<Parameters uiWidth=\"1200\" uiHeight=\"774\"><PARAM id=\"gain\" value=\"9\"/></Parameters>");
     auto wrongMagic = valid;
     static_cast<char*> (wrongMagic.getData())[0] = 'X';
     auto zeroLength = valid;
@@ -130,10 +118,10 @@ TEST (State, DamagedBlobsChangeNothing)
         wrongMagic,
         zeroLength,
         negativeLength,
-        blobFromXml ("<Parameters uiWidth=\"1200\"><PARAM id=\"gain\" value=\"9\"/>"),
-        blobFromXml ("not xml at all"),
+        TestStateBlob::fromXml ("<Parameters uiWidth=\"1200\"><PARAM id=\"gain\" value=\"9\"/>"),
+        TestStateBlob::fromXml ("not xml at all"),
         // An attribute twice in one element is not well-formed, though the parser takes it.
-        blobFromXml (
+        TestStateBlob::fromXml (
             "<Parameters uiWidth=\"1200\"><PARAM id=\"mode\" value=\"1\" id=\"gain\" value=\"9\"/></Parameters>"),
     };
 
@@ -152,7 +140,7 @@ TEST (State, RestoreRules)
     ProcessorFixture f;
 
     // Length larger than the bytes present: the text runs to the end of the data.
-    auto longLength = blobFromXml (
+    auto longLength = TestStateBlob::fromXml (
         "<Parameters uiWidth=\"800\"><PARAM id=\"bass\" value=\"15\"/><PARAM id=\"mode\" value=\"1.7\"/></Parameters>");
     static_cast<juce::uint32*> (longLength.getData())[1] += 1000;
     restore (f.processor, longLength);
@@ -162,21 +150,21 @@ TEST (State, RestoreRules)
     EXPECT_EQ (f.processor.getEditorSize().height, 500) << "a missing uiHeight keeps the height";
 
     // Lower-case root: accepted like the real one.
-    restore (f.processor,
-             blobFromXml ("<parameters uiHeight=\"700.9\"><PARAM id=\"gain\" value=\"8.04\"/></parameters>"));
+    restore (f.processor, TestStateBlob::fromXml (
+                              "<parameters uiHeight=\"700.9\"><PARAM id=\"gain\" value=\"8.04\"/></parameters>"));
     EXPECT_NEAR (f.raw ("gain"), 8.0f, 1.0e-6f);
     EXPECT_EQ (f.processor.getEditorSize().height, 700);
 
     // Foreign root: only the size.
     restore (f.processor,
-             blobFromXml (
+             TestStateBlob::fromXml (
                  "<SomethingElse uiWidth=\"900\" uiHeight=\"600\"><PARAM id=\"gain\" value=\"2\"/></SomethingElse>"));
     EXPECT_NEAR (f.raw ("gain"), 8.0f, 1.0e-6f);
     EXPECT_EQ (f.processor.getEditorSize().width, 900);
     EXPECT_EQ (f.processor.getEditorSize().height, 600);
 
     // A child without "value" restores the default; sizes without digits read as 0.
-    restore (f.processor, blobFromXml ("<Parameters uiWidth=\"wide\"><PARAM id=\"gain\"/></Parameters>"));
+    restore (f.processor, TestStateBlob::fromXml ("<Parameters uiWidth=\"wide\"><PARAM id=\"gain\"/></Parameters>"));
     EXPECT_EQ (f.raw ("gain"), 3.0f);
     EXPECT_EQ (f.processor.getEditorSize().width, 0);
 }
@@ -187,7 +175,8 @@ TEST (State, MissingParameterKeepsItsValueThroughLaterSaves)
     f.setRaw ("legacyTone", 1.0f);
 
     restore (f.processor,
-             blobFromXml ("<Parameters><PARAM id=\"gain\" value=\"4\"/><PARAM id=\"bass\" value=\"2\"/></Parameters>"));
+             TestStateBlob::fromXml (
+                 "<Parameters><PARAM id=\"gain\" value=\"4\"/><PARAM id=\"bass\" value=\"2\"/></Parameters>"));
     EXPECT_EQ (f.raw ("legacyTone"), 1.0f);
     EXPECT_EQ (f.raw ("gain"), 4.0f);
 
@@ -207,9 +196,9 @@ TEST (State, MissingParameterKeepsItsValueThroughLaterSaves)
 TEST (State, ExtraAttributesAndUnknownChildrenSurviveTwoSaves)
 {
     ProcessorFixture f;
-    restore (f.processor,
-             blobFromXml ("<Parameters colour=\"red\" uiWidth=\"1\" uiHeight=\"2\">"
-                          "<PARAM id=\"futureKnob\" value=\"3\"/><PARAM id=\"gain\" value=\"5\"/></Parameters>"));
+    restore (f.processor, TestStateBlob::fromXml (
+                              "<Parameters colour=\"red\" uiWidth=\"1\" uiHeight=\"2\">"
+                              "<PARAM id=\"futureKnob\" value=\"3\"/><PARAM id=\"gain\" value=\"5\"/></Parameters>"));
     f.processor.setEditorSize ({1100, 710});
 
     saveState (f.processor);
@@ -232,9 +221,10 @@ TEST (State, NonFiniteOrNonNumericValuesCountAsMissing)
         f.setRaw ("gain", 6.0f);
         f.setRaw ("master", 2.0f);
 
-        restore (f.processor, blobFromXml (juce::String ("<Parameters><PARAM id=\"gain\" value=\"") + value +
-                                           "\"/><PARAM id=\"bass\" value=\"2\"/><PARAM id=\"master\" value=\"" + value +
-                                           "\"/></Parameters>"));
+        restore (f.processor,
+                 TestStateBlob::fromXml (juce::String ("<Parameters><PARAM id=\"gain\" value=\"") + value +
+                                         "\"/><PARAM id=\"bass\" value=\"2\"/><PARAM id=\"master\" value=\"" + value +
+                                         "\"/></Parameters>"));
         EXPECT_EQ (f.raw ("gain"), 6.0f);
         EXPECT_EQ (f.raw ("master"), 2.0f);
         EXPECT_EQ (f.raw ("bass"), 2.0f);
@@ -254,8 +244,8 @@ TEST (State, NonFiniteOrNonNumericValuesCountAsMissing)
 
     // A later child for the same parameter still wins over a damaged one, as if the damaged one were absent.
     ProcessorFixture f;
-    restore (f.processor, blobFromXml ("<Parameters><PARAM id=\"gain\" value=\"7\"/>"
-                                       "<PARAM id=\"gain\" value=\"nan\"/></Parameters>"));
+    restore (f.processor, TestStateBlob::fromXml ("<Parameters><PARAM id=\"gain\" value=\"7\"/>"
+                                                  "<PARAM id=\"gain\" value=\"nan\"/></Parameters>"));
     EXPECT_EQ (f.raw ("gain"), 7.0f);
 }
 
@@ -275,8 +265,8 @@ TEST (State, NumericValuesKeepTheirReading)
     for (const auto& c : cases)
     {
         ProcessorFixture f;
-        restore (f.processor, blobFromXml (juce::String ("<Parameters><PARAM id=\"") + c.id + "\" value=\"" + c.value +
-                                           "\"/></Parameters>"));
+        restore (f.processor, TestStateBlob::fromXml (juce::String ("<Parameters><PARAM id=\"") + c.id + "\" value=\"" +
+                                                      c.value + "\"/></Parameters>"));
         EXPECT_NEAR (f.raw (c.id), c.expected, 1.0e-6f) << c.id << "=" << c.value;
     }
 }
@@ -351,7 +341,7 @@ TEST (State, NestingAndSizeLimitsAreCheckedBeforeParsing)
         ProcessorFixture f;
         f.setRaw ("gain", 6.0f);
         const auto before = saveState (f.processor);
-        const auto blob = blobFromXml (c.xml);
+        const auto blob = TestStateBlob::fromXml (c.xml);
         EXPECT_EQ (StateBlobCheck::check (blob.getData(), blob.getSize()), c.expected);
         restore (f.processor, blob);
 
@@ -365,11 +355,11 @@ TEST (State, NestingAndSizeLimitsAreCheckedBeforeParsing)
 TEST (State, BlobCheckTakesTheTextAsTheEnvelopeReaderDoes)
 {
     // Only what the reader would parse counts: the declared length, not what lies beyond it.
-    auto blob = blobFromXml (stateWith ({}) + nested (100));
+    auto blob = TestStateBlob::fromXml (stateWith ({}) + nested (100));
     EXPECT_EQ (StateBlobCheck::check (blob.getData(), blob.getSize()), StateBlobCheck::Verdict::fine);
 
     const auto deep = stateWith (nested (100));
-    blob = blobFromXml (deep);
+    blob = TestStateBlob::fromXml (deep);
     EXPECT_EQ (StateBlobCheck::check (blob.getData(), blob.getSize()), StateBlobCheck::Verdict::nestedTooDeep);
     static_cast<juce::uint32*> (blob.getData())[1] = 100;
     EXPECT_EQ (StateBlobCheck::check (blob.getData(), blob.getSize()), StateBlobCheck::Verdict::fine)

@@ -17,6 +17,7 @@
 #include <limits>
 #include <thread>
 #include <unistd.h>
+#include "../support/StateBlob.h"
 
 namespace
 {
@@ -42,29 +43,17 @@ namespace
         return resident * sysconf (_SC_PAGESIZE);
     }
 
-    juce::MemoryBlock blobFromXml (const juce::String& xml)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) xml.getNumBytesAsUTF8());
-        out << xml;
-        out.writeByte (0);
-        out.flush();
-        return block;
-    }
-
     std::vector<juce::MemoryBlock> damagedStates()
     {
         juce::String deep;
         for (int i = 0; i < 5000; ++i)
             deep << "<a>";
 
-        auto truncated = blobFromXml ("<Parameters><PARAM id=\"gain\" value=\"9\"/></Parameters>");
+        auto truncated = TestStateBlob::fromXml ("<Parameters><PARAM id=\"gain\" value=\"9\"/></Parameters>");
         truncated.setSize (truncated.getSize() / 2);
 
-        return {blobFromXml ("<Parameters>" + deep + "</Parameters>"), truncated, blobFromXml ("<Parameters a=\"&#x"),
-                juce::MemoryBlock ("VC2!", 4)};
+        return {TestStateBlob::fromXml ("<Parameters>" + deep + "</Parameters>"), truncated,
+                TestStateBlob::fromXml ("<Parameters a=\"&#x"), juce::MemoryBlock ("VC2!", 4)};
     }
 
     juce::MemoryBlock save (TEVRAudioProcessor& processor)
@@ -148,9 +137,9 @@ namespace
                     ++damagedChanges;
 
                 const auto values = rawValues (processor);
-                const auto nanState =
-                    blobFromXml ("<Parameters><PARAM id=\"" + juce::String (ParameterIDs::all[(size_t) round % 13]) +
-                                 "\" value=\"nan\"/></Parameters>");
+                const auto nanState = TestStateBlob::fromXml ("<Parameters><PARAM id=\"" +
+                                                              juce::String (ParameterIDs::all[(size_t) round % 13]) +
+                                                              "\" value=\"nan\"/></Parameters>");
                 processor.setStateInformation (nanState.getData(), (int) nanState.getSize());
 
                 if (rawValues (processor) != values)
