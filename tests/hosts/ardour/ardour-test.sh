@@ -2,15 +2,17 @@
 # Runs the shipped VST3 and LV2 bundles in Ardour, headless, as a user's session would: one track
 # per case, the plug-in's parameters set through Ardour's controls, an export compared sample for
 # sample with tevr-render at the same settings, then the saved session exported again by
-# ardour7-export (the plug-ins' state restored by the DAW).
+# ardour7-export (the plug-ins' state restored by the DAW). Factory presets: Ardour's own preset
+# list must hold every one, and a preset loaded through it must export as tevr-render --preset.
 #
-# usage: ardour-test.sh VST3_BUNDLE LV2_BUNDLE TEVR_RENDER HELPER
+# usage: ardour-test.sh VST3_BUNDLE LV2_BUNDLE VST3_PRESETS_DIR TEVR_RENDER HELPER
 set -euo pipefail
 
 vst3_bundle=$(realpath "$1")
 lv2_bundle=$(realpath "$2")
-render=$3
-helper=$4
+vst3_presets=$(realpath "$3")
+render=$4
+helper=$5
 here=$(cd "$(dirname "$0")" && pwd)
 plugin_name="TEV-R v1.1"
 
@@ -18,7 +20,9 @@ plugin_name="TEV-R v1.1"
 # plug-in's samples must come out exactly as tevr-render computes them.
 tolerance=0
 
-# name, channels, format, settings (raw values, as tevr-render --set takes them).
+# name, channels, format, settings (raw values, as tevr-render --set takes them), or preset=NAME
+# (a factory preset loaded through Ardour's own preset list; NAME without spaces), or
+# list-presets (Ardour must list the factory presets; the plug-in stays at its defaults).
 # hq: latency 5, compensated by Ardour; renderHQ: the render quality in the offline export.
 cases=(
     "dry 1 none"
@@ -28,7 +32,13 @@ cases=(
     "lv2-renderhq 2 LV2 gain=9.5 mode=0 tsXgain=6 master=8 outVol=-8 hq=1 renderHQ=1"
     "vst3-renderhq 2 VST3 gain=9.5 mode=2 bright=1 master=8 outVol=-8 renderHQ=1"
     "vst3-mono 1 VST3 gain=8 mode=2 master=6 outVol=-4 hq=1"
+    "lv2-preset 2 LV2 preset=Crunch"
+    "vst3-presets-listed 2 VST3 list-presets"
 )
+
+# Known limit of Ardour 7.3 (README, host notes): it lists the VST3's preset files, but loading
+# one hangs it (in its restartComponent, which JUCE's wrapper calls as it restores the state), so
+# the VST3 case only checks the list.
 
 # Known limit of Ardour 7.3 (README, host notes): on a mono track with strict I/O it asks the VST3
 # for stereo in and mono out, then passes two channels each way; JUCE's wrapper finds the
@@ -46,6 +56,13 @@ export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_
 mkdir -p "$XDG_CONFIG_HOME/ardour7/export" "$work/lv2" "$work/vst3" "$work/expected" "$work/export"
 ln -s "$lv2_bundle" "$work/lv2/"
 ln -s "$vst3_bundle" "$work/vst3/"
+# The factory presets' VST3 files where make install-plugins puts them (the LV2's are in its bundle).
+if ! compgen -G "$vst3_presets/*/*/*.vstpreset" >/dev/null; then
+    echo "$vst3_presets holds no preset files (build TEVR_VST3_Presets)" >&2
+    exit 1
+fi
+mkdir -p "$HOME/.vst3/presets"
+cp -R "$vst3_presets"/* "$HOME/.vst3/presets/"
 export LV2_PATH=$work/lv2 VST3_PATH=$work/vst3
 
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -q "$work/vst3/$(basename "$vst3_bundle")"
@@ -77,11 +94,19 @@ session_name=tevr
     echo "SESSION_NAME = '$session_name'"
     echo "EXPORT_DIR = '$work/export'"
     echo "EXPORT_PRESET = '6b0e7d52-2d4a-4a8e-9d53-1b5a3c8f0e11'"
+    # Every factory preset's name, as the renderer lists them: Ardour must list exactly these.
+    echo "FACTORY_PRESETS = {"
+    "$render" --list-presets | awk -F '  +' 'NR > 1 { printf "  [\"%s\"] = true,\n", $2 }'
+    echo "}"
     echo "CASES = {"
     for line in "${cases[@]}"; do
         read -r name channels format settings <<<"$line"
-        echo "  { name = '$name', channels = $channels, format = '$format', plugin = '$plugin_name', settings = {"
-        if [ "$format" != none ]; then
+        preset='' list_presets=false
+        [[ "$settings" == preset=* ]] && preset=${settings#preset=} && list_presets=true && settings=
+        [ "$settings" = list-presets ] && list_presets=true && settings=
+        echo "  { name = '$name', channels = $channels, format = '$format', plugin = '$plugin_name',"
+        echo "    list_presets = $list_presets, preset = '$preset', settings = {"
+        if [ "$format" != none ] && [ -n "$settings" ]; then
             # LV2 controls take raw values, a VST3's its normalised ones.
             # shellcheck disable=SC2086
             "$helper" normalise $settings | while read -r id index raw normalised label; do
@@ -95,6 +120,7 @@ session_name=tevr
         input=$work/left-lead-in.wav
         [ "$channels" = 2 ] && input=$work/stereo-lead-in.wav
         set_args=()
+        [ -n "$preset" ] && set_args+=(--preset "$preset")
         for setting in $settings; do set_args+=(--set "$setting"); done
         "$render" "$input" -o "$work/expected/$name.wav" --format float32 --block 1024 "${set_args[@]}" >/dev/null
     done
@@ -158,6 +184,10 @@ for line in "${cases[@]}"; do
     [ "$format" = none ] && continue
     expected_latency=0
     [[ " $settings " == *" hq=1 "* ]] && expected_latency=5
+    if [[ "$settings" == preset=* ]]; then
+        hq=$("$render" --list-params --preset "${settings#preset=}" | awk '$1 == "hq" { print $NF }')
+        [ "$hq" = On ] && expected_latency=5
+    fi
     seen=$(tr '\t' ' ' <"$work/first.log" | awk -v n="$name" '$1 == "latency-after-playback" && $2 == n { print $3 }')
     if [ "$seen" != "$expected_latency" ]; then
         echo "$name: latency $seen in real-time playback after the export, expected $expected_latency" >&2

@@ -41,6 +41,28 @@ for _, case in ipairs (CASES) do
 		local insert = proc:to_insert ()
 		local plugin = insert:plugin (0)
 		local automatable = insert:to_automatable ()
+
+		-- A factory preset as a user picks it from the plug-in's preset menu: Ardour must list
+		-- every one (the list its menu shows is not bound in Lua: the plug-in's info reads the
+		-- same files), then load the one asked for by its label.
+		if case.list_presets then
+			local listed = {}
+			for preset in plugin:get_info ():get_presets (false):iter () do
+				assert (FACTORY_PRESETS[preset.label], case.name .. ": Ardour lists a preset not in the factory table: " .. preset.label)
+				listed[preset.label] = true
+			end
+			for name in pairs (FACTORY_PRESETS) do
+				assert (listed[name], case.name .. ": Ardour does not list the factory preset " .. name)
+			end
+			print ("presets-listed", case.name)
+		end
+		if case.preset ~= "" then
+			local preset = plugin:preset_by_label (case.preset)
+			assert (preset and preset.valid, case.name .. ": no preset " .. case.preset .. " on the plug-in")
+			assert (plugin:load_preset (preset), case.name .. ": cannot load the preset " .. case.preset)
+			print ("preset", case.name, preset.label, preset.uri)
+			wait_cycles (4)
+		end
 		for _, setting in ipairs (case.settings) do
 			local id, label, value = setting[1], setting[2], setting[3]
 			local found = false
