@@ -10,6 +10,8 @@
 #     they run is the code tested here).
 #   tevr_standalone_smoke, ardour_exports_match_the_renderer, tevr_aliasing_smoke: they run the
 #     shipped binaries (Standalone, bundles in Ardour, the aliasing tool), not the suite's code.
+#   RenderTest.FlacReadsAsJucesReaderDoes: it runs JUCE's own FLAC reader for comparison, which
+#     shifts negative values (undefined behaviour; the reason the renderer decodes FLAC itself).
 #   tevr_allocation_tests, tevr_soak: they replace malloc and operator new to count allocations,
 #     which the sanitizer's own allocator must own.
 set -euo pipefail
@@ -43,5 +45,5 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=67"
 
 # Tests of targets not built above show as *_NOT_BUILT; the script-driven ones need the bundles.
 setarch "$(uname -m)" -R ctest --test-dir "$build_dir" --output-on-failure --timeout 900 -j "$jobs" \
-    -E '_NOT_BUILT$|^lv2info_lists_the_bundle$|^jalv_runs_the_bundle$|^tevr_standalone_smoke$|^ardour_exports_match_the_renderer$|^tevr_aliasing_smoke$'
+    -E '_NOT_BUILT$|^lv2info_lists_the_bundle$|^jalv_runs_the_bundle$|^tevr_standalone_smoke$|^ardour_exports_match_the_renderer$|^tevr_aliasing_smoke$|^RenderTest.FlacReadsAsJucesReaderDoes$'
 echo "AddressSanitizer and UndefinedBehaviorSanitizer: no report"
