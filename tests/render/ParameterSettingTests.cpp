@@ -39,7 +39,7 @@ TEST_F (RenderTest, SettingsAreClampedAndSnappedLikeHostAutomation)
         for (auto* id : {ParameterIDs::bright, ParameterIDs::legacyTone})
             parameters.getParameter (id)->setValueNotifyingHost (1.0f);
 
-        applyParameterSetting (parseParameterSetting (c.text, parameters), parameters);
+        applyParameterSetting (parseParameterSetting (c.text, parameters), processor);
         EXPECT_FLOAT_EQ (parameters.getRawParameterValue (c.id)->load(), c.expected) << c.text;
     }
 }

@@ -1,4 +1,5 @@
 #include "PresetState.h"
+#include "processor/ProcessorHarness.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -8,9 +9,8 @@ void applyFactoryPreset (const FactoryPresets::Preset& preset, TEVRAudioProcesso
     for (size_t i = 0; i < FactoryPresets::numParameters; ++i)
     {
         const auto* id = ParameterIDs::all[i];
-        auto* parameter = processor.parameterState.getParameter (id);
         const auto wanted = preset.values[i];
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (wanted));
+        ProcessorHarness::setRaw (processor, id, wanted);
 
         const auto held = processor.parameterState.getRawParameterValue (id)->load();
 

@@ -1,4 +1,5 @@
 #include "ParameterSettings.h"
+#include "processor/ProcessorHarness.h"
 #include "ToolError.h"
 
 #include <cmath>
@@ -106,12 +107,9 @@ ParameterSetting parseParameterSetting (const juce::String& text, juce::AudioPro
     throw ToolError (subject, "'" + valueText + "' is not a number");
 }
 
-void applyParameterSetting (const ParameterSetting& setting, juce::AudioProcessorValueTreeState& parameters)
+void applyParameterSetting (const ParameterSetting& setting, TEVRAudioProcessor& processor)
 {
-    auto* parameter = parameters.getParameter (setting.id);
-    jassert (parameter != nullptr);
-
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.rawValue));
+    ProcessorHarness::setRaw (processor, setting.id.toRawUTF8(), setting.rawValue);
 }
 
 juce::String describeParameters (juce::AudioProcessorValueTreeState& parameters)

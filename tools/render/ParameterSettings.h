@@ -15,7 +15,7 @@ ParameterSetting parseParameterSetting (const juce::String& text, juce::AudioPro
 
 // Sets the value as host automation would: normalised by the parameter's range, which clamps and
 // snaps it.
-void applyParameterSetting (const ParameterSetting& setting, juce::AudioProcessorValueTreeState& parameters);
+void applyParameterSetting (const ParameterSetting& setting, TEVRAudioProcessor& processor);
 
 // One line per parameter, in host order: ID, name, range, step, default and current value.
 juce::String describeParameters (juce::AudioProcessorValueTreeState& parameters);

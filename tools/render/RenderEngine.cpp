@@ -1,5 +1,6 @@
 #include "RenderEngine.h"
 #include "ToolError.h"
+#include "processor/ProcessorHarness.h"
 
 void applySettings (TEVRAudioProcessor& processor, const RenderSettings& settings)
 {
@@ -7,7 +8,7 @@ void applySettings (TEVRAudioProcessor& processor, const RenderSettings& setting
         processor.setStateInformation (settings.state.getData(), (int) settings.state.getSize());
 
     for (const auto& setting : settings.parameters)
-        applyParameterSetting (setting, processor.parameterState);
+        applyParameterSetting (setting, processor);
 }
 
 RenderStats renderStream (AudioFiles::Reader& input, int numChannels, juce::int64 numSamples, double sampleRate,
@@ -19,19 +20,13 @@ RenderStats renderStream (AudioFiles::Reader& input, int numChannels, juce::int6
     TEVRAudioProcessor processor;
     applySettings (processor, settings);
 
-    const auto channels = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (channels);
-    layout.outputBuses.add (channels);
-
-    if (!processor.setBusesLayout (layout))
+    if (!ProcessorHarness::setChannels (processor, numChannels))
         throw std::runtime_error ("the processor refused a " + std::to_string (numChannels) + "-channel layout");
 
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
 
-    processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    // Offline, as a host renders: the quality follows renderHQ.
+    ProcessorHarness::prepare (processor, numChannels, sampleRate, blockSize, true);
 
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;
