@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include "../support/StateBlob.h"
+#include "PluginLoading.h"
 
 namespace
 {
@@ -25,19 +26,7 @@ namespace
 
         std::unique_ptr<juce::AudioPluginInstance> instantiate() const
         {
-            juce::OwnedArray<juce::PluginDescription> types;
-            format->findAllTypesForFile (types, fileOrId);
-
-            if (types.isEmpty())
-            {
-                ADD_FAILURE() << "no plug-in found in " << fileOrId;
-                return {};
-            }
-
-            juce::String error;
-            auto instance = format->createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
-            EXPECT_NE (instance, nullptr) << error;
-            return instance;
+            return instantiatePlugin (*format, fileOrId, sampleRate, blockSize);
         }
 
         // The host's own state around a plug-in blob, as each format's host stores it.

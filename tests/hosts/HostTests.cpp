@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "RunTestSignal.h"
+#include "PluginLoading.h"
 
 namespace
 {
@@ -24,20 +25,7 @@ namespace
     std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format,
                                                             const juce::String& fileOrId)
     {
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, fileOrId);
-
-        if (types.isEmpty())
-        {
-            ADD_FAILURE() << "no plug-in found in " << fileOrId;
-            return {};
-        }
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], HostTestSignal::sampleRate,
-                                                              HostTestSignal::blockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
+        return instantiatePlugin (format, fileOrId, HostTestSignal::sampleRate, HostTestSignal::blockSize);
     }
 
     // Hosts may list the parameters in their own order (JUCE's LV2 host sorts them): go by name.

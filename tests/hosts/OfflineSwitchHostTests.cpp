@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "HostTestSignal.h"
+#include "PluginLoading.h"
 
 namespace
 {
@@ -47,21 +48,10 @@ namespace
         // A prepared instance with HQ and Render HQ on (both switches: 1 is on in every format).
         std::unique_ptr<juce::AudioPluginInstance> prepared (bool nonRealtime)
         {
-            juce::OwnedArray<juce::PluginDescription> types;
-            format->findAllTypesForFile (types, fileOrId);
-            if (types.isEmpty())
-            {
-                ADD_FAILURE() << "no plug-in found in " << fileOrId;
-                return {};
-            }
+            auto plugin = instantiatePlugin (*format, fileOrId, sampleRate, blockSize);
 
-            juce::String error;
-            auto plugin = format->createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
             if (plugin == nullptr)
-            {
-                ADD_FAILURE() << error;
                 return {};
-            }
 
             for (auto* parameter : plugin->getParameters())
                 if (parameter->getName (100) == "HQ" || parameter->getName (100) == "Render HQ" ||

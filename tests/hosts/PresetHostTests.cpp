@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/FactoryPresets.h"
+#include "PluginLoading.h"
 
 namespace
 {
@@ -14,19 +15,7 @@ namespace
     std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format,
                                                             const juce::String& fileOrId)
     {
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, fileOrId);
-
-        if (types.isEmpty())
-        {
-            ADD_FAILURE() << "no plug-in found in " << fileOrId;
-            return {};
-        }
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
+        return instantiatePlugin (format, fileOrId, sampleRate, blockSize);
     }
 
     // The raw values of the plug-in's own state blob, by parameter ID.

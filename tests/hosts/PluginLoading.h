@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+// The first plug-in in a bundle (or under an LV2 URI), loaded through JUCE's hosting as a DAW's
+// scan and instantiation would; a test failure, and null, when there is none.
+inline std::unique_ptr<juce::AudioPluginInstance>
+instantiatePlugin (juce::AudioPluginFormat& format, const juce::String& fileOrId, double sampleRate, int blockSize)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, fileOrId);
+
+    if (types.isEmpty())
+    {
+        ADD_FAILURE() << "no plug-in found in " << fileOrId;
+        return {};
+    }
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
