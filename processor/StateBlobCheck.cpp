@@ -670,21 +670,41 @@ namespace
 
     // JUCE steps over a character by the length its first byte announces, without looking at the
     // bytes it skips, but counts characters by the bytes that really follow: where the two differ
-    // (text that is not UTF-8), the parser's steps can take it past the end of the text.
+    // (text that is not UTF-8), the parser's steps can take it past the end of the text. Stray
+    // continuation bytes, overlong forms, surrogates and code points past U+10FFFF read back as
+    // other characters than were written, so such a state would not save as it was read: all of
+    // them count as damage, as in strict UTF-8.
     bool holdsABrokenCharacter (const char* bytes, size_t numBytes)
     {
         for (size_t i = 0; i < numBytes; ++i)
         {
             const auto byte = (juce::uint8) bytes[i];
 
-            if ((byte & 0xc0) != 0xc0)
+            if (byte < 0x80)
                 continue;
 
-            const size_t extra = byte >= 0xf0 ? 3 : byte >= 0xe0 ? 2 : 1;
+            size_t extra = 0;
+            juce::uint8 lowest = 0x80, highest = 0xbf; // the allowed range of the second byte
+
+            if (byte >= 0xc2 && byte <= 0xdf)
+                extra = 1;
+            else if (byte >= 0xe0 && byte <= 0xef)
+                extra = 2, lowest = byte == 0xe0 ? 0xa0 : 0x80, highest = byte == 0xed ? 0x9f : 0xbf;
+            else if (byte >= 0xf0 && byte <= 0xf4)
+                extra = 3, lowest = byte == 0xf0 ? 0x90 : 0x80, highest = byte == 0xf4 ? 0x8f : 0xbf;
+            else
+                return true;
 
             for (size_t k = 1; k <= extra; ++k)
-                if (i + k >= numBytes || ((juce::uint8) bytes[i + k] & 0xc0) != 0x80)
+            {
+                if (i + k >= numBytes)
                     return true;
+
+                const auto next = (juce::uint8) bytes[i + k];
+
+                if (next < (k == 1 ? lowest : 0x80) || next > (k == 1 ? highest : 0xbf))
+                    return true;
+            }
 
             i += extra;
         }
