@@ -70,16 +70,6 @@ namespace
         }
     };
 
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* p : plugin.getParameters())
-            if (p->getName (100) == name)
-                return p;
-
-        ADD_FAILURE() << "no parameter named " << name;
-        return nullptr;
-    }
-
     std::map<juce::String, float> parameterValues (juce::AudioPluginInstance& plugin)
     {
         std::map<juce::String, float> values;
@@ -101,7 +91,7 @@ namespace
     void set (juce::AudioPluginInstance& plugin, Settings settings)
     {
         for (const auto& [name, value] : settings)
-            if (auto* p = findParameter (plugin, name))
+            if (auto* p = findPluginParameter (plugin, name))
                 p->setValueNotifyingHost (value);
     }
 

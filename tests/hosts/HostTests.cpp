@@ -28,17 +28,6 @@ namespace
         return instantiatePlugin (format, fileOrId, HostTestSignal::sampleRate, HostTestSignal::blockSize);
     }
 
-    // Hosts may list the parameters in their own order (JUCE's LV2 host sorts them): go by name.
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* p : plugin.getParameters())
-            if (p->getName (100) == name)
-                return p;
-
-        ADD_FAILURE() << "no parameter named " << name;
-        return nullptr;
-    }
-
     enum class Normalisation
     {
         pluginsOwn,
@@ -53,7 +42,7 @@ namespace
         for (size_t index = 0; index < std::size (expectedNames); ++index)
         {
             const auto plain = settings.plain[index];
-            auto* p = findParameter (plugin, expectedNames[index]);
+            auto* p = findPluginParameter (plugin, expectedNames[index]);
 
             if (std::isnan (plain) || p == nullptr)
                 continue;

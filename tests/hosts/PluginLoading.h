@@ -22,3 +22,14 @@ instantiatePlugin (juce::AudioPluginFormat& format, const juce::String& fileOrId
     EXPECT_NE (instance, nullptr) << error;
     return instance;
 }
+
+// Hosts may list the parameters in their own order (JUCE's LV2 host sorts them): go by name.
+inline juce::AudioProcessorParameter* findPluginParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (100) == name)
+            return p;
+
+    ADD_FAILURE() << "no parameter named " << name;
+    return nullptr;
+}
