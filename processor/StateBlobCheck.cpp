@@ -1,5 +1,6 @@
 #include "StateBlobCheck.h"
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -231,16 +232,13 @@ namespace
                     if (input[1] == '!' && input[2] == '-' && input[3] == '-')
                     {
                         input += 4;
-                        const auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
 
-                        if (closeComment < 0)
+                        if (!skipPast ("-->"))
                         {
-                            outOfData = true;
                             closeFrame();
                             return;
                         }
 
-                        input += closeComment + 3;
                         continue;
                     }
 
@@ -546,6 +544,21 @@ namespace
             return c;
         }
 
+        // Moves just past the next `terminator`; false, with the text used up, when none follows.
+        bool skipPast (const char* terminator)
+        {
+            const auto found = input.indexOf (juce::CharPointer_ASCII (terminator));
+
+            if (found < 0)
+            {
+                outOfData = true;
+                return false;
+            }
+
+            input += found + (int) std::strlen (terminator);
+            return true;
+        }
+
         // Whitespace, comments and processing instructions, which the parser skips alike.
         void skipWhitespace()
         {
@@ -565,30 +578,20 @@ namespace
                 if (input[1] == '!' && input[2] == '-' && input[3] == '-')
                 {
                     input += 4;
-                    const auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
 
-                    if (closeComment < 0)
-                    {
-                        outOfData = true;
+                    if (!skipPast ("-->"))
                         return;
-                    }
 
-                    input += closeComment + 3;
                     continue;
                 }
 
                 if (input[1] == '?')
                 {
                     input += 2;
-                    const auto closeBracket = input.indexOf (juce::CharPointer_ASCII ("?>"));
 
-                    if (closeBracket < 0)
-                    {
-                        outOfData = true;
+                    if (!skipPast ("?>"))
                         return;
-                    }
 
-                    input += closeBracket + 2;
                     continue;
                 }
 
