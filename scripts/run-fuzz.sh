@@ -20,17 +20,7 @@ seeds="$root/tests/fuzz/seeds/$target"
 corpus="$build_dir/corpus/$target"
 findings="$build_dir/findings/$target"
 
-cmake_args=(
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-    -DTEVR_BUILD_FUZZERS=ON -DTEVR_BUILD_TESTS=ON
-)
-
-# The same settings as scripts/run-sanitize.sh, which shares this tree.
-# Configured every time: an existing tree may predate targets added since.
-mkdir -p "$build_dir"
-( flock 9; cmake -S "$root" -B "$build_dir" "${cmake_args[@]}" >/dev/null ) 9>"$build_dir/.build.lock"
-
+"$root/scripts/configure-sanitized.sh" "$build_dir"
 BUILD_DIR="$build_dir" "$root/scripts/build.sh" "$target"
 
 binary=$(find "$build_dir/tests/fuzz" -maxdepth 2 -type f -name "$target" -perm -u+x | head -n 1)

@@ -17,23 +17,14 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-# One sanitized tree for the suite and the fuzz targets (run-fuzz.sh uses it too): JUCE is
-# compiled under the sanitizers once. The flags come from TEVR_BUILD_FUZZERS in CMakeLists.txt.
+# The sanitized tree that run-fuzz.sh shares (configure-sanitized.sh).
 build_dir=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 jobs=${JOBS:-$(nproc)}
 
 targets=(tevr_processor_tests tevr_dsp_tests tevr_editor_tests tevr_race_tests tevr_render_tests tevr-render
          tevr_fuzz_state)
 
-cmake_args=(
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-    -DTEVR_BUILD_TESTS=ON -DTEVR_BUILD_FUZZERS=ON
-)
-
-# Configured every time: an existing tree may predate test folders added since.
-mkdir -p "$build_dir"
-( flock 9; cmake -S "$root" -B "$build_dir" "${cmake_args[@]}" >/dev/null ) 9>"$build_dir/.build.lock"
+"$root/scripts/configure-sanitized.sh" "$build_dir"
 
 # The build runs the tests once to list them, so it needs the same setting.
 JOBS=$jobs BUILD_DIR="$build_dir" setarch "$(uname -m)" -R "$root/scripts/build.sh" "${targets[@]}"
