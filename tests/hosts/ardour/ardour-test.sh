@@ -128,8 +128,8 @@ session_name=tevr
 } >"$work/config.lua"
 
 # Ardour 7.3 is not steady in a headless export, with or without our plug-ins: it sometimes dies
-# by a signal (glibc reports heap corruption as the export graph's own limiter is torn down, in
-# AudioGrapherDSP::Limiter::Upsampler::fini; seen as often in this session with every plug-in
+# by a signal (glibc reports heap corruption; one backtrace was in the export graph's own limiter,
+# AudioGrapherDSP::Limiter::Upsampler::fini; as frequent in the test's session with every plug-in
 # removed) or hangs. A step that crashes or hangs is run again from the session as it was before,
 # up to eight times; any other failure, or an eighth, fails.
 attempt() {
