@@ -1,5 +1,4 @@
 #include "PluginProcessor.h"
-#include "../editor/PluginEditor.h"
 
 juce::AudioProcessor::BusesProperties TEVRAudioProcessor::createBuses()
 {
@@ -27,8 +26,6 @@ bool TEVRAudioProcessor::acceptsMidi() const { return false; }
 bool TEVRAudioProcessor::producesMidi() const { return false; }
 bool TEVRAudioProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* TEVRAudioProcessor::createEditor() { return new TEVRAudioProcessorEditor (*this); }
-
 bool TEVRAudioProcessor::hasEditor() const { return true; }
 
 int TEVRAudioProcessor::getNumPrograms() { return 1; }
@@ -46,5 +43,3 @@ bool TEVRAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 
     return layouts.getMainInputChannelSet() == output;
 }
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TEVRAudioProcessor(); }
