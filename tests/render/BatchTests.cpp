@@ -1,4 +1,9 @@
 #include "RenderTestSupport.h"
+#include "tools/render/AtomicFile.h"
+#include "tools/render/ToolError.h"
+
+#include <atomic>
+#include <thread>
 
 // Several files at once, one processor each on parallel workers, give the same bytes as the
 // files rendered one at a time; inputs in every accepted format keep their rate and channels.
@@ -63,5 +68,43 @@ TEST_F (RenderTest, BatchGivesTheSameBytesAsOneAtATime)
         EXPECT_EQ (rate, input.rate);
         EXPECT_EQ (rendered.getNumChannels(), input.channels);
         EXPECT_TRUE (juce::String (outcome.out).contains (stem)) << outcome.out;
+    }
+}
+
+// A batch's workers write into output and plot folders that may not exist yet, and create them
+// at the same moment: losing that race to another worker is no error.
+TEST_F (RenderTest, WorkersCreatingTheSameNewFoldersAtOnceAllSucceed)
+{
+    constexpr int workers = 6;
+
+    for (int round = 0; round < 40; ++round)
+    {
+        const auto plots = file ("round" + juce::String (round) + "/renders/plots");
+        std::atomic<int> waiting{workers}, failures{0};
+        std::vector<std::thread> threads;
+
+        for (int worker = 0; worker < workers; ++worker)
+            threads.emplace_back (
+                [&, worker]
+                {
+                    for (--waiting; waiting > 0;)
+                        std::this_thread::yield();
+
+                    try
+                    {
+                        AtomicFile::writeData (plots.getChildFile ("take" + juce::String (worker) + ".png"), false,
+                                               juce::MemoryBlock ("data", 4));
+                    }
+                    catch (const ToolError&)
+                    {
+                        ++failures;
+                    }
+                });
+
+        for (auto& thread : threads)
+            thread.join();
+
+        ASSERT_EQ (failures, 0) << "round " << round;
+        EXPECT_EQ (plots.getNumberOfChildFiles (juce::File::findFiles), workers);
     }
 }

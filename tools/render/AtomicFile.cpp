@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -18,6 +19,21 @@ namespace
     {
         // Hidden, and named after its target, which no other job of this run writes.
         return target.getParentDirectory().getNonexistentChildFile ("." + target.getFileName() + ".partial", {}, false);
+    }
+
+    // Creates the folder and any missing parents, as mkdir -p does. The workers of one batch create
+    // the same folders at the same moment: a folder another worker made first counts as made.
+    bool makeFolders (const juce::File& folder)
+    {
+        if (folder.isDirectory())
+            return true;
+
+        const auto parent = folder.getParentDirectory();
+
+        if (parent != folder && !makeFolders (parent))
+            return false;
+
+        return ::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0 || (errno == EEXIST && folder.isDirectory());
     }
 
     // Removes the partial file whatever way the write ends.
@@ -201,7 +217,7 @@ void AtomicFile::write (const juce::File& target, bool overwrite,
     const auto name = displayName (target);
     const auto folder = target.getParentDirectory();
 
-    if (!folder.isDirectory() && !folder.createDirectory())
+    if (!makeFolders (folder))
         throw ToolError (displayName (folder), "cannot create this folder");
 
     PartialFile partial (target);
