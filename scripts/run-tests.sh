@@ -20,4 +20,4 @@ if [ -x "$root/scripts/run-sanitize.sh" ]; then
 fi
 
 # The fuzz targets, briefly (make fuzz runs them for as long as asked).
-"$root/scripts/run-fuzz.sh" tevr_fuzz_render "${FUZZ_RENDER_SECONDS:-30}"
+"$root/scripts/run-fuzz.sh" tevr_fuzz_render "${FUZZ_RENDER_SECONDS:-60}"

@@ -4,7 +4,7 @@
 tevr_add_executable(tevr_fuzz_state ${CMAKE_CURRENT_LIST_DIR}/StateFuzzer.cpp)
 target_link_options(tevr_fuzz_state PRIVATE -fsanitize=fuzzer)
 
-set(TEVR_FUZZ_STATE_SECONDS 30 CACHE STRING "Seconds that ctest fuzzes the state")
+set(TEVR_FUZZ_STATE_SECONDS 60 CACHE STRING "Seconds that ctest fuzzes the state")
 add_test(NAME tevr_fuzz_state
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-fuzz-target.sh $<TARGET_FILE:tevr_fuzz_state>
             ${CMAKE_CURRENT_LIST_DIR}/seeds/tevr_fuzz_state ${TEVR_FUZZ_STATE_SECONDS} -seed=1)
