@@ -25,6 +25,17 @@ namespace
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
     }
 
+    // A save holds all thirteen parameters, each with a finite value.
+    void expectEveryParameterSaved (const juce::MemoryBlock& saved)
+    {
+        const auto xml = juce::parseXML (xmlText (saved));
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getNumChildElements(), 13);
+
+        for (auto* child : xml->getChildIterator())
+            EXPECT_TRUE (std::isfinite (child->getDoubleAttribute ("value", std::nan ("")))) << child->toString();
+    }
+
     // Every parameter away from its default, within its range.
     const std::pair<const char*, float> changedValues[] = {
         {"gain", 7.4f},     {"mode", 2.0f},     {"bass", 1.5f},       {"mid", 9.0f},    {"treble", 3.3f},
@@ -181,11 +192,7 @@ TEST (State, MissingParameterKeepsItsValueThroughLaterSaves)
     EXPECT_EQ (f.raw ("gain"), 4.0f);
 
     const auto saved = saveState (f.processor);
-    const auto xml = juce::parseXML (xmlText (saved));
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getNumChildElements(), 13);
-    for (auto* child : xml->getChildIterator())
-        EXPECT_TRUE (child->hasAttribute ("value")) << child->getStringAttribute ("id");
+    expectEveryParameterSaved (saved);
 
     TEVRAudioProcessor fresh;
     restore (fresh, saved);
@@ -230,11 +237,7 @@ TEST (State, NonFiniteOrNonNumericValuesCountAsMissing)
         EXPECT_EQ (f.raw ("bass"), 2.0f);
 
         const auto saved = saveState (f.processor);
-        const auto xml = juce::parseXML (xmlText (saved));
-        ASSERT_NE (xml, nullptr);
-        EXPECT_EQ (xml->getNumChildElements(), 13);
-        for (auto* child : xml->getChildIterator())
-            EXPECT_TRUE (std::isfinite (child->getDoubleAttribute ("value", std::nan ("")))) << child->toString();
+        expectEveryParameterSaved (saved);
 
         TEVRAudioProcessor fresh;
         restore (fresh, saved);
@@ -346,9 +349,13 @@ TEST (State, NestingAndSizeLimitsAreCheckedBeforeParsing)
         restore (f.processor, blob);
 
         if (c.expected != Verdict::fine)
+        {
             EXPECT_EQ (saveState (f.processor), before);
+        }
         else if (c.xml.contains ("uiWidth=\"1234\""))
+        {
             EXPECT_EQ (f.processor.getEditorSize().width, 1234);
+        }
     }
 }
 
