@@ -2,6 +2,8 @@
 # Cross-builds, as static Windows x86-64 libraries, what Debian's JUCE leaves out and has no mingw
 # package: libpng, libjpeg-turbo and expat, from Debian's own source packages (pinned versions,
 # checked against their SHA-256, Debian's patches applied). zlib comes from libz-mingw-w64-dev.
+# And tevr_libm (cmake/windows-libm): the maths functions the sound depends on, from the glibc
+# source of the very version Debian 12 runs, so that Windows computes them as Linux does.
 # Usage: build-windows-deps.sh <prefix>    (downloads and sources go beside the prefix)
 set -euo pipefail
 
@@ -22,7 +24,10 @@ sources=(
     "libpng1.6|1.6.39-2+deb12u5|libp/libpng1.6|libpng1.6_1.6.39.orig.tar.gz|a00e9d2f2f664186e4202db9299397f851aea71b36a35e74910b8820e380d441|libpng1.6_1.6.39-2+deb12u5.debian.tar.xz|ab14906eda9fddf14cbb1e589b9ba7439c22e233dc3c5e3cf9356c9625565a82"
     "libjpeg-turbo|2.1.5-2|libj/libjpeg-turbo|libjpeg-turbo_2.1.5.orig.tar.gz|254f3642b04e309fee775123133c6464181addc150499561020312ec61c1bf7c|libjpeg-turbo_2.1.5-2.debian.tar.xz|cdb2433c2f7101345c1ffa14efb943787c675b86354691a32490845fe4bc9237"
     "expat|2.5.0-1+deb12u2|e/expat|expat_2.5.0.orig.tar.gz|ab00ee05c7067fd10a35c5d2a4922ebba746ddd50ff83b79c828da17bbdf1757|expat_2.5.0-1+deb12u2.debian.tar.xz|7e29f5db5067e55193540089ed0f3ec9676704cf79dcea81a9bfb9f49435ae53"
+    "glibc|2.36-9+deb12u14|g/glibc|glibc_2.36.orig.tar.xz|a543c02070d46ccaf866957efd13f10c924daa74c86a90a0254db09a92a708ee|glibc_2.36-9+deb12u14.debian.tar.xz|cf4ac9cd98185452cae3ef34e2e4ee12753e3d93fd0c62c61396d4a47eec902f"
 )
+# The glibc version must be the libc6 the Linux build runs on: the Windows sound is held to it.
+libm_source="$root/cmake/windows-libm"
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org}
 
 fail() {
@@ -113,6 +118,17 @@ build_expat() {
         -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=ON -DEXPAT_MSVC_STATIC_CRT=OFF
 }
 
+build_glibc() {
+    local build="$work/glibc-build"
+    rm -rf "$build"
+    cmake -S "$libm_source" -B "$build" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DGLIBC_SOURCE_DIR="$1" \
+        >"$work/glibc-configure.log" 2>&1 || { tail -20 "$work/glibc-configure.log" >&2; fail "glibc: configuring tevr_libm failed"; }
+    cmake --build "$build" -j "$jobs" >"$work/glibc-build.log" 2>&1 ||
+        { tail -20 "$work/glibc-build.log" >&2; fail "glibc: building tevr_libm failed"; }
+    cmake --install "$build" >"$work/glibc-install.log" 2>&1 || fail "glibc: installing tevr_libm failed"
+}
+
 command -v x86_64-w64-mingw32-gcc-posix >/dev/null ||
     fail "x86_64-w64-mingw32-gcc-posix: not found; install g++-mingw-w64-x86-64-posix (run: make deps)"
 [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] ||
@@ -124,6 +140,10 @@ mkdir -p "$work" "$downloads"
 for entry in "${sources[@]}"; do
     IFS='|' read -r name version pool orig orig_sha debian debian_sha <<<"$entry"
     stamp="$prefix/.$name-$version.done"
+    # tevr_libm is rebuilt when its own files change, not only the glibc version.
+    if [ "$name" = glibc ]; then
+        stamp="$prefix/.$name-$version-$(cat "$libm_source"/CMakeLists.txt "$libm_source"/*.c "$libm_source"/compat/* | sha256sum | cut -c1-16).done"
+    fi
     [ -f "$stamp" ] && continue
 
     fetch "$pool" "$orig" "$orig_sha"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # make windows: cross-builds in build-windows/ the Windows x86-64 VST3 with its factory presets,
-# the Standalone and the console host of the wine tests, with Debian's mingw-w64 and JUCE.
+# the Standalone, and the console host and maths check of the wine tests, with Debian's mingw-w64 and JUCE.
 # The image libraries come from scripts/build-windows-deps.sh; the presets from the native
 # build's tevr-presets (built in BUILD_DIR first).
 set -euo pipefail
@@ -46,4 +46,5 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
 fi
 
 cmake --build "$build_dir" -j "$jobs" \
-    --target TEVR_VST3 --target TEVR_Standalone --target TEVR_VST3_Presets --target tevr_windows_host
+    --target TEVR_VST3 --target TEVR_Standalone --target TEVR_VST3_Presets --target tevr_windows_host \
+    --target tevr_libm_check

@@ -137,13 +137,10 @@ TEST_F (WindowsBuildTest, LatencyIsTheLinuxBuilds)
     expectSameText ("latency.txt");
 }
 
-// The chain is the same code with the same flags on both, on the same input samples; only the
-// C runtimes' double atan, tan and tanh (msvcrt's, wine's under wine) and pow (mingw-w64's)
-// differ from glibc's, by 1 to 3 units in the last place for 0.1 to 7 % of arguments. A last-bit
-// difference that reaches a float in front of a high-gain stage comes out amplified: measured at
-// most 2.6e-6 at the standard quality (the dialled settings), 2.2e-7 with HQ, 3.7e-7 rendering.
-constexpr double maxRuntimeDifference = 1.0e-5;
-
+// The chain is the same code with the same flags on both, on the same input samples, and the
+// maths functions it calls compute as glibc's on both (tevr_libm in the Windows build): the output
+// must be the same, bit for bit. With the C runtime's functions, the last-bit differences of its
+// atanf and tanhf came out amplified by the gain stages, up to 2.6e-6.
 TEST_F (WindowsBuildTest, SoundIsTheLinuxBuildsAtEveryQuality)
 {
     for (const auto& quality : HostReport::qualities)
@@ -174,7 +171,7 @@ TEST_F (WindowsBuildTest, SoundIsTheLinuxBuildsAtEveryQuality)
 
             std::printf ("%-20s %6zu of %6zu samples differ, max abs difference %.3g (peak %.3f)\n", name.toRawUTF8(),
                          differing, count, maxDifference, peak);
-            EXPECT_LE (maxDifference, maxRuntimeDifference);
+            EXPECT_EQ (differing, 0u) << "max abs difference " << maxDifference;
             EXPECT_GT (peak, 0.001) << "the test must hear something";
         }
     }

@@ -1,0 +1,1 @@
+/* Aliases are glibc's own business: compat.h empties their macros. */
