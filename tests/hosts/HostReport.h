@@ -96,23 +96,9 @@ namespace HostReport
     // The settings through the plug-in's own text conversion, as the host tests set them.
     inline bool apply (juce::AudioPluginInstance& plugin, const Settings& s, bool renderHQ)
     {
-        static const char* const names[] = {"Gain",
-                                            "Mode",
-                                            "Bass",
-                                            "Mid",
-                                            "Treble",
-                                            "Presence",
-                                            "Bright",
-                                            "X Gain",
-                                            "Master",
-                                            "Output Volume",
-                                            "HQ",
-                                            "Render HQ",
-                                            "Use Legacy Tone Controls"};
-
-        for (size_t index = 0; index < std::size (names); ++index)
+        for (size_t index = 0; index < std::size (parameterNames); ++index)
         {
-            auto* p = parameterNamed (plugin, names[index]);
+            auto* p = parameterNamed (plugin, parameterNames[index]);
             if (p == nullptr)
                 return false;
 

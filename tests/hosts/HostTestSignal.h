@@ -17,6 +17,21 @@ namespace HostTestSignal
     constexpr int numChannels = 2;
     constexpr int numSamples = blockSize * numBlocks;
 
+    // The thirteen parameters as a host shows them, by host parameter index.
+    inline const char* const parameterNames[] = {"Gain",
+                                                 "Mode",
+                                                 "Bass",
+                                                 "Mid",
+                                                 "Treble",
+                                                 "Presence",
+                                                 "Bright",
+                                                 "X Gain",
+                                                 "Master",
+                                                 "Output Volume",
+                                                 "HQ",
+                                                 "Render HQ",
+                                                 "Use Legacy Tone Controls"};
+
     // Plain values (in the units the user sees) by host parameter index; NaN keeps the default.
     constexpr float keep = std::numeric_limits<float>::quiet_NaN();
 

@@ -8,19 +8,7 @@
 
 namespace
 {
-    const char* const expectedNames[] = {"Gain",
-                                         "Mode",
-                                         "Bass",
-                                         "Mid",
-                                         "Treble",
-                                         "Presence",
-                                         "Bright",
-                                         "X Gain",
-                                         "Master",
-                                         "Output Volume",
-                                         "HQ",
-                                         "Render HQ",
-                                         "Use Legacy Tone Controls"};
+    using HostTestSignal::parameterNames;
 
     std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format,
                                                             const juce::String& fileOrId)
@@ -39,10 +27,10 @@ namespace
     {
         using namespace HostTestSignal;
 
-        for (size_t index = 0; index < std::size (expectedNames); ++index)
+        for (size_t index = 0; index < std::size (parameterNames); ++index)
         {
             const auto plain = settings.plain[index];
-            auto* p = findPluginParameter (plugin, expectedNames[index]);
+            auto* p = findPluginParameter (plugin, parameterNames[index]);
 
             if (std::isnan (plain) || p == nullptr)
                 continue;
@@ -112,13 +100,13 @@ namespace
 
         // Besides the thirteen, a wrapper may add only its own bypass switch.
         seen.removeString ("Bypass");
-        ASSERT_EQ (seen.size(), (int) std::size (expectedNames)) << seen.joinIntoString (", ");
+        ASSERT_EQ (seen.size(), (int) std::size (parameterNames)) << seen.joinIntoString (", ");
 
-        for (size_t index = 0; index < std::size (expectedNames); ++index)
+        for (size_t index = 0; index < std::size (parameterNames); ++index)
         {
-            EXPECT_TRUE (seen.contains (expectedNames[index])) << expectedNames[index];
+            EXPECT_TRUE (seen.contains (parameterNames[index])) << parameterNames[index];
             if (inHostOrder)
-                EXPECT_EQ (seen[(int) index], expectedNames[index]) << "index " << index;
+                EXPECT_EQ (seen[(int) index], parameterNames[index]) << "index " << index;
         }
 
         juce::AudioProcessor::BusesLayout monoToStereo;
