@@ -1,4 +1,5 @@
-/* The word access of glibc's math_private.h, for IEEE numbers on a little-endian machine. */
+/* The word access of glibc's math_private.h that the sources built here use, for IEEE numbers
+   on a little-endian machine. */
 #ifndef TEVR_LIBM_MATH_PRIVATE_H
 #define TEVR_LIBM_MATH_PRIVATE_H
 
@@ -15,7 +16,6 @@ typedef union
         uint32_t lsw;
         uint32_t msw;
     } parts;
-    uint64_t word;
 } ieee_double_shape_type;
 
 #define EXTRACT_WORDS(ix0, ix1, d)                                                                                     \
@@ -25,13 +25,6 @@ typedef union
         ew_u.value = (d);                                                                                              \
         (ix0) = ew_u.parts.msw;                                                                                        \
         (ix1) = ew_u.parts.lsw;                                                                                        \
-    } while (0)
-#define EXTRACT_WORDS64(i, d)                                                                                          \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        ieee_double_shape_type gh_u;                                                                                   \
-        gh_u.value = (d);                                                                                              \
-        (i) = gh_u.word;                                                                                               \
     } while (0)
 #define GET_HIGH_WORD(i, d)                                                                                            \
     do                                                                                                                 \
@@ -47,21 +40,6 @@ typedef union
         gl_u.value = (d);                                                                                              \
         (i) = gl_u.parts.lsw;                                                                                          \
     } while (0)
-#define INSERT_WORDS(d, ix0, ix1)                                                                                      \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        ieee_double_shape_type iw_u;                                                                                   \
-        iw_u.parts.msw = (ix0);                                                                                        \
-        iw_u.parts.lsw = (ix1);                                                                                        \
-        (d) = iw_u.value;                                                                                              \
-    } while (0)
-#define INSERT_WORDS64(d, i)                                                                                           \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        ieee_double_shape_type iw_u;                                                                                   \
-        iw_u.word = (i);                                                                                               \
-        (d) = iw_u.value;                                                                                              \
-    } while (0)
 #define SET_HIGH_WORD(d, v)                                                                                            \
     do                                                                                                                 \
     {                                                                                                                  \
@@ -69,14 +47,6 @@ typedef union
         sh_u.value = (d);                                                                                              \
         sh_u.parts.msw = (v);                                                                                          \
         (d) = sh_u.value;                                                                                              \
-    } while (0)
-#define SET_LOW_WORD(d, v)                                                                                             \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        ieee_double_shape_type sl_u;                                                                                   \
-        sl_u.value = (d);                                                                                              \
-        sl_u.parts.lsw = (v);                                                                                          \
-        (d) = sl_u.value;                                                                                              \
     } while (0)
 
 typedef union
