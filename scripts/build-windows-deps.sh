@@ -28,6 +28,15 @@ sources=(
 )
 # The glibc version must be the libc6 the Linux build runs on: the Windows sound is held to it.
 libm_source="$root/cmake/windows-libm"
+
+# Each library's licence files, which the installer ships (scripts/package-windows.sh).
+declare -A licence_files=(
+    [libpng1.6]="LICENSE"
+    [libjpeg-turbo]="LICENSE.md README.ijg"
+    [expat]="COPYING"
+    [glibc]="COPYING.LIB LICENSES"
+)
+licences="$prefix/share/licenses"
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org}
 
 fail() {
@@ -137,6 +146,19 @@ command -v curl >/dev/null || fail "curl: not found; install curl (run: make dep
 
 mkdir -p "$work" "$downloads"
 
+# keep_licence <name> <version> <file>...: the files the installer's notices quote for a library.
+keep_licence() {
+    local name=$1 version=$2
+    shift 2
+    rm -rf "$licences/$name"
+    mkdir -p "$licences/$name"
+    echo "$version" >"$licences/$name/VERSION"
+    cp "$@" "$licences/$name/"
+}
+
+# zlib comes built from Debian's mingw package: its copyright file is the notice.
+keep_licence zlib "$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)" /usr/share/doc/libz-mingw-w64/copyright
+
 for entry in "${sources[@]}"; do
     IFS='|' read -r name version pool orig orig_sha debian debian_sha <<<"$entry"
     stamp="$prefix/.$name-$version.done"
@@ -144,12 +166,14 @@ for entry in "${sources[@]}"; do
     if [ "$name" = glibc ]; then
         stamp="$prefix/.$name-$version-$(cat "$libm_source"/CMakeLists.txt "$libm_source"/*.c "$libm_source"/compat/* | sha256sum | cut -c1-16).done"
     fi
-    [ -f "$stamp" ] && continue
+    [ -f "$stamp" ] && [ -d "$licences/$name" ] && continue
 
     fetch "$pool" "$orig" "$orig_sha"
     fetch "$pool" "$debian" "$debian_sha"
     unpack "$name" "$orig" "$debian"
     "build_$name" "$work/$name"
+    read -r -a files <<<"${licence_files[$name]}"
+    keep_licence "$name" "$version" "${files[@]/#/$work/$name/}"
     touch "$stamp"
     echo "build-windows-deps: $name $version built"
 done

@@ -33,6 +33,47 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 files="$work/files.nsh"
 
+# The notices of the software built into the binaries: TEV-R with JUCE and its SDKs (the Debian
+# package's copyright file covers the same code), then each library linked statically, with the
+# licence files scripts/build-windows-deps.sh kept.
+licences="$build_dir/deps/prefix/share/licenses"
+notices="$work/THIRD-PARTY-NOTICES.txt"
+libraries=(zlib libpng1.6 libjpeg-turbo expat glibc)
+for library in "${libraries[@]}"; do
+    [ -f "$licences/$library/VERSION" ] || fail "$licences/$library: no licence files (run: make windows)"
+done
+{
+    echo "$product for Windows: the software built into it, and its licences"
+    echo
+    echo "$product is free software under the GNU General Public License, version 3 or later (LICENSE)."
+    echo "Built into its VST3 plug-in and Standalone, each under the licence quoted below:"
+    echo "- the JUCE modules and the VST3 SDK (first section);"
+    for library in "${libraries[@]}"; do
+        echo "- $library $(cat "$licences/$library/VERSION") (Debian's package version)"
+    done
+    echo
+    echo "This software is based in part on the work of the Independent JPEG Group."
+    echo "The maths functions of the GNU C Library (LGPL-2.1-or-later) are used under the GNU General"
+    echo "Public License, version 3 or later, as the LGPL allows."
+    for section in debian "${libraries[@]}"; do
+        echo
+        echo "=============================================================================="
+        if [ "$section" = debian ]; then
+            echo "$product, JUCE and the SDKs"
+            echo "=============================================================================="
+            cat "$root/packaging/debian/copyright"
+            continue
+        fi
+        echo "$section"
+        echo "=============================================================================="
+        for file in "$licences/$section"/*; do
+            [ "$(basename "$file")" = VERSION ] && continue
+            echo
+            cat "$file"
+        done
+    done
+} | sed 's/\r$//; s/$/\r/' >"$notices"
+
 # NSIS paths use backslashes; the names here hold no quotes or dollar signs.
 windows_path() { printf '%s' "${1//\//\\}"; }
 
@@ -68,8 +109,9 @@ install_tree() {
 
 install_tree "$vst3" "\$COMMONFILES64\\VST3\\$product.vst3" 1
 install_tree "$presets" "\$APPDATA\\VST3 Presets\\$maker\\$product" 2
-install_lines+=("SetOutPath \"\$INSTDIR\"" "File \"/oname=$product.exe\" \"$standalone\"")
-uninstall_lines+=("Delete \"\$INSTDIR\\$product.exe\"")
+install_lines+=("SetOutPath \"\$INSTDIR\"" "File \"/oname=$product.exe\" \"$standalone\""
+    "File \"/oname=$(basename "$notices")\" \"$notices\"")
+uninstall_lines+=("Delete \"\$INSTDIR\\$product.exe\"" "Delete \"\$INSTDIR\\$(basename "$notices")\"")
 
 {
     echo "!macro TEVR_INSTALL_FILES"

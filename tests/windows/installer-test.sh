@@ -73,6 +73,8 @@ expect_installed() {
     cmp -s "$build_dir/plugin/TEVR_artefacts/Release/Standalone/$product.exe" "$app_dir/$product.exe" ||
         fail "$app_dir/$product.exe: not installed as built ($1)"
     [ -f "$app_dir/Uninstall.exe" ] || fail "no uninstaller ($1)"
+    grep -q "Independent JPEG Group" "$app_dir/THIRD-PARTY-NOTICES.txt" 2>/dev/null ||
+        fail "$app_dir/THIRD-PARTY-NOTICES.txt: missing or without the libraries' notices ($1)"
     [ -f "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$product.lnk" ] || fail "no Start-menu entry ($1)"
 }
 
