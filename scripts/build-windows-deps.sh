@@ -89,25 +89,30 @@ unpack() {
     fi
 }
 
+# cmake_build <name> <source folder> [cmake arguments]: configures, builds and installs into the
+# prefix, in a fresh build folder beside the sources, its logs there.
 cmake_build() {
-    local dir=$1
-    shift
-    cmake -S "$dir" -B "$dir/build" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    local name=$1 source=$2
+    local build="$work/$name-build"
+    shift 2
+    rm -rf "$build"
+    mkdir -p "$build"
+    cmake -S "$source" -B "$build" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_COMPILER_LAUNCHER= \
-        -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" >"$dir/configure.log" 2>&1 ||
-        { tail -20 "$dir/configure.log" >&2; fail "$(basename "$dir"): configuring failed"; }
-    cmake --build "$dir/build" -j "$jobs" >"$dir/build.log" 2>&1 ||
-        { tail -20 "$dir/build.log" >&2; fail "$(basename "$dir"): building failed"; }
-    cmake --install "$dir/build" >"$dir/install.log" 2>&1 || fail "$(basename "$dir"): installing failed"
+        -DCMAKE_POSITION_INDEPENDENT_CODE=OFF "$@" >"$build/configure.log" 2>&1 ||
+        { tail -20 "$build/configure.log" >&2; fail "$name: configuring failed"; }
+    cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 ||
+        { tail -20 "$build/build.log" >&2; fail "$name: building failed"; }
+    cmake --install "$build" >"$build/install.log" 2>&1 || fail "$name: installing failed"
 }
 
 build_libpng1.6() {
-    cmake_build "$1" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    cmake_build libpng1.6 "$1" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
         -DZLIB_USE_STATIC_LIBS=ON
 }
 
 build_libjpeg-turbo() {
-    cmake_build "$1" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
+    cmake_build libjpeg-turbo "$1" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
         -DCMAKE_SYSTEM_PROCESSOR=AMD64
     # JUCE reads libjpeg's internals (JPEG_INTERNALS): it needs jpegint.h. And the Windows
     # jconfig.h leaves out its boolean typedef once rpcndr.h was read, while JUCE names
@@ -123,19 +128,13 @@ build_expat() {
     sed -i -e 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' -e 's/^#cmakedefine XML_NS$/#cmakedefine XML_NS 1/' \
         "$1/expat/expat_config.h.cmake"
     grep -q '^#cmakedefine XML_DTD 1$' "$1/expat/expat_config.h.cmake" || fail "expat: expat_config.h.cmake has no XML_DTD line to set"
-    cmake_build "$1/expat" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
+    cmake_build expat "$1/expat" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
         -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=ON -DEXPAT_MSVC_STATIC_CRT=OFF
 }
 
+# Not glibc itself: tevr_libm, from its maths sources (cmake/windows-libm).
 build_glibc() {
-    local build="$work/glibc-build"
-    rm -rf "$build"
-    cmake -S "$libm_source" -B "$build" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DGLIBC_SOURCE_DIR="$1" \
-        >"$work/glibc-configure.log" 2>&1 || { tail -20 "$work/glibc-configure.log" >&2; fail "glibc: configuring tevr_libm failed"; }
-    cmake --build "$build" -j "$jobs" >"$work/glibc-build.log" 2>&1 ||
-        { tail -20 "$work/glibc-build.log" >&2; fail "glibc: building tevr_libm failed"; }
-    cmake --install "$build" >"$work/glibc-install.log" 2>&1 || fail "glibc: installing tevr_libm failed"
+    cmake_build glibc "$libm_source" -DGLIBC_SOURCE_DIR="$1"
 }
 
 command -v x86_64-w64-mingw32-gcc-posix >/dev/null ||
@@ -145,6 +144,10 @@ command -v x86_64-w64-mingw32-gcc-posix >/dev/null ||
 command -v curl >/dev/null || fail "curl: not found; install curl (run: make deps)"
 
 mkdir -p "$work" "$downloads"
+
+# How the libraries are built: a change to any of it builds them again.
+recipe=$(cat "$0" "$toolchain" "$libm_source"/CMakeLists.txt "$libm_source"/*.c "$libm_source"/compat/* |
+    sha256sum | cut -c1-16)
 
 # keep_licence <name> <version> <file>...: the files the installer's notices quote for a library.
 keep_licence() {
@@ -161,12 +164,8 @@ keep_licence zlib "$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)" /usr/sha
 
 for entry in "${sources[@]}"; do
     IFS='|' read -r name version pool orig orig_sha debian debian_sha <<<"$entry"
-    stamp="$prefix/.$name-$version.done"
-    # tevr_libm is rebuilt when its own files change, not only the glibc version.
-    if [ "$name" = glibc ]; then
-        stamp="$prefix/.$name-$version-$(cat "$libm_source"/CMakeLists.txt "$libm_source"/*.c "$libm_source"/compat/* | sha256sum | cut -c1-16).done"
-    fi
-    [ -f "$stamp" ] && [ -d "$licences/$name" ] && continue
+    stamp="$prefix/.$name-$version-$recipe.done"
+    [ -f "$stamp" ] && continue
 
     fetch "$pool" "$orig" "$orig_sha"
     fetch "$pool" "$debian" "$debian_sha"
@@ -174,6 +173,7 @@ for entry in "${sources[@]}"; do
     "build_$name" "$work/$name"
     read -r -a files <<<"${licence_files[$name]}"
     keep_licence "$name" "$version" "${files[@]/#/$work/$name/}"
+    rm -f "$prefix/.$name-"*.done
     touch "$stamp"
     echo "build-windows-deps: $name $version built"
 done
