@@ -8,8 +8,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${WINDOWS_BUILD_DIR:-$root/build-windows}
 dist_dir=${DIST_DIR:-$root/dist}
-product="TEV-R v1.1"
-maker="OMBRIVEL [audio]"
 artefacts="$build_dir/plugin/TEVR_artefacts/Release"
 
 fail() {
@@ -21,6 +19,10 @@ command -v makensis >/dev/null || fail "makensis not found; install the Debian p
 
 version=$(sed -n 's/^project(TEVR VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || fail "$root/CMakeLists.txt: no project version"
+# The names the plug-in's build gives it.
+product=$(sed -n 's/^ *PRODUCT_NAME "\(.*\)"$/\1/p' "$root/plugin/CMakeLists.txt")
+maker=$(sed -n 's/^ *COMPANY_NAME "\(.*\)"$/\1/p' "$root/plugin/CMakeLists.txt")
+[ -n "$product" ] && [ -n "$maker" ] || fail "$root/plugin/CMakeLists.txt: no PRODUCT_NAME or COMPANY_NAME"
 
 vst3="$artefacts/VST3/$product.vst3"
 standalone="$artefacts/Standalone/$product.exe"
@@ -38,10 +40,9 @@ files="$work/files.nsh"
 # licence files scripts/build-windows-deps.sh kept.
 licences="$build_dir/deps/prefix/share/licenses"
 notices="$work/THIRD-PARTY-NOTICES.txt"
-libraries=(zlib libpng1.6 libjpeg-turbo expat glibc)
-for library in "${libraries[@]}"; do
-    [ -f "$licences/$library/VERSION" ] || fail "$licences/$library: no licence files (run: make windows)"
-done
+mapfile -t libraries < <(cd "$licences" 2>/dev/null && ls)
+[ "${#libraries[@]}" -gt 0 ] || fail "$licences: no licence files (run: make windows)"
+rule="=============================================================================="
 {
     echo "$product for Windows: the software built into it, and its licences"
     echo
@@ -55,18 +56,11 @@ done
     echo "This software is based in part on the work of the Independent JPEG Group."
     echo "The maths functions of the GNU C Library (LGPL-2.1-or-later) are used under the GNU General"
     echo "Public License, version 3 or later, as the LGPL allows."
-    for section in debian "${libraries[@]}"; do
-        echo
-        echo "=============================================================================="
-        if [ "$section" = debian ]; then
-            echo "$product, JUCE and the SDKs"
-            echo "=============================================================================="
-            cat "$root/packaging/debian/copyright"
-            continue
-        fi
-        echo "$section"
-        echo "=============================================================================="
-        for file in "$licences/$section"/*; do
+    printf '\n%s\n%s\n%s\n' "$rule" "$product, JUCE and the SDKs" "$rule"
+    cat "$root/packaging/debian/copyright"
+    for library in "${libraries[@]}"; do
+        printf '\n%s\n%s\n%s\n' "$rule" "$library" "$rule"
+        for file in "$licences/$library"/*; do
             [ "$(basename "$file")" = VERSION ] && continue
             echo
             cat "$file"
@@ -128,7 +122,7 @@ mkdir -p "$dist_dir"
 
 # Written beside the target and moved in place only when complete.
 makensis -V2 -INPUTCHARSET UTF8 \
-    -DVERSION="$version" -DOUTFILE="$output.part" -DFILES="$files" -DSIZE_KB="$size_kb" \
+    -DPRODUCT="$product" -DMAKER="$maker" -DVERSION="$version" -DOUTFILE="$output.part" -DFILES="$files" -DSIZE_KB="$size_kb" \
     -DLICENSE="$root/LICENSE" "$root/packaging/windows/tev-r.nsi" >"$work/makensis.log" 2>&1 ||
     {
         cat "$work/makensis.log" >&2

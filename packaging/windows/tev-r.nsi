@@ -1,7 +1,7 @@
 ; The Windows installer: the VST3 into Common Files\VST3, the Standalone into Program Files with a
 ; Start-menu entry, the factory presets into the all-users VST3 preset folder, and an uninstaller
-; registered with Windows. scripts/package-windows.sh passes the version, the output file and the
-; generated lists of files to install and to remove (files.nsh).
+; registered with Windows. scripts/package-windows.sh passes the product and maker names, the
+; version, the output file and the generated lists of files to install and to remove (files.nsh).
 ;
 ; The presets go to %PROGRAMDATA%\VST3 Presets, the VST3 preset folder for all users: this
 ; installer installs for every account (Program Files, elevated), while Documents\VST3 Presets is
@@ -17,8 +17,6 @@ ManifestDPIAware true
 !include "WordFunc.nsh"
 !include "x64.nsh"
 
-!define PRODUCT "TEV-R v1.1"
-!define MAKER "OMBRIVEL [audio]"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\TEV-R"
 
 Name "${PRODUCT}"
