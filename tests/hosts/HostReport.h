@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "HostTestSignal.h"
+#include "RunTestSignal.h"
 
 // What a host sees, hears and saves of a loaded plug-in, written to files: the Linux build
 // (through the host tests) and the Windows build (through tests/windows/host under wine) write
@@ -127,8 +127,8 @@ namespace HostReport
         int latency = -1;
     };
 
-    // The test input as the Linux build computes it, channel after channel: both builds process
-    // the same samples (the C runtimes' sin and exp differ in the last bit now and then).
+    // The test input as the Linux build computes it, channel after channel: the Windows host reads
+    // these very samples rather than computing its own.
     using Input = std::vector<float>;
 
     inline Input makeInput()
@@ -155,22 +155,8 @@ namespace HostReport
         plugin.prepareToPlay (sampleRate, blockSize);
         result.latency = latencyOf (plugin);
 
-        juce::AudioBuffer<float> output (channels, numSamples);
-        juce::AudioBuffer<float> block (channels, blockSize);
-        juce::MidiBuffer midi;
-
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            for (int c = 0; c < channels; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    block.setSample (c, i, samples[(size_t) (c * numSamples + b * blockSize + i)]);
-
-            plugin.processBlock (block, midi);
-
-            for (int c = 0; c < channels; ++c)
-                output.copyFrom (c, b * blockSize, block, c, 0, blockSize);
-        }
-
+        const auto output =
+            processInBlocks (plugin, channels, [&] (int c, int i) { return samples[(size_t) (c * numSamples + i)]; });
         plugin.releaseResources();
 
         for (int c = 0; c < channels; ++c)

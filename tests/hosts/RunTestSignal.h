@@ -6,29 +6,37 @@
 
 namespace HostTestSignal
 {
-    // Prepares the processor (plug-in or hosted instance alike) and runs the whole test input
-    // through it in host-sized blocks, as a host would.
-    inline juce::AudioBuffer<float> run (juce::AudioProcessor& processor)
+    // Runs numSamples of input (sampleAt (channel, index)) through a prepared processor in
+    // host-sized blocks, as a host would.
+    template<typename SampleAt>
+    juce::AudioBuffer<float> processInBlocks (juce::AudioProcessor& processor, int channels, SampleAt sampleAt)
     {
-        processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
-
-        juce::AudioBuffer<float> output (numChannels, numSamples);
-        juce::AudioBuffer<float> block (numChannels, blockSize);
+        juce::AudioBuffer<float> output (channels, numSamples);
+        juce::AudioBuffer<float> block (channels, blockSize);
         juce::MidiBuffer midi;
 
         for (int b = 0; b < numBlocks; ++b)
         {
-            for (int c = 0; c < numChannels; ++c)
+            for (int c = 0; c < channels; ++c)
                 for (int i = 0; i < blockSize; ++i)
-                    block.setSample (c, i, input (c, b * blockSize + i));
+                    block.setSample (c, i, sampleAt (c, b * blockSize + i));
 
             processor.processBlock (block, midi);
 
-            for (int c = 0; c < numChannels; ++c)
+            for (int c = 0; c < channels; ++c)
                 output.copyFrom (c, b * blockSize, block, c, 0, blockSize);
         }
 
+        return output;
+    }
+
+    // Prepares the processor (plug-in or hosted instance alike) and runs the whole test input
+    // through it.
+    inline juce::AudioBuffer<float> run (juce::AudioProcessor& processor)
+    {
+        processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        auto output = processInBlocks (processor, numChannels, input);
         processor.releaseResources();
         return output;
     }
