@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make windows: cross-builds in build-windows/ the Windows x86-64 VST3 with its factory presets,
-# the Standalone, and the console host and maths check of the wine tests, with Debian's mingw-w64 and JUCE.
+# the Standalone, and the console host and maths check of the wine tests, with Debian's mingw-w64
+# and JUCE.
 # The image libraries come from scripts/build-windows-deps.sh; the presets from the native
 # build's tevr-presets (built in BUILD_DIR first).
 set -euo pipefail

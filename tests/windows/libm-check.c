@@ -168,54 +168,66 @@ double tevr_libm_expm1_sse2 (double), tevr_libm_expm1_fma (double);
 double tevr_libm_pow_sse2 (double, double), tevr_libm_pow_fma (double, double), tevr_libm_pow_fma4 (double, double);
 float tevr_libm_powf_sse2 (float, float), tevr_libm_powf_fma (float, float);
 
-#define PICK(name, variant)                                                                                            \
-    (strcmp (variant, "fma") == 0    ? tevr_libm_##name##_fma                                                          \
-     : strcmp (variant, "fma4") == 0 ? tevr_libm_##name##_fma4                                                         \
-                                     : tevr_libm_##name##_sse2)
+/* Puts tevr_libm's build for the variant in the place of f's system function; 0 where glibc has
+   a single build. glibc has no FMA4 build of expm1 and powf: those processors take the SSE2 one. */
+static int useVariant (struct Function* f, const char* v)
+{
+    const int fma = strcmp (v, "fma") == 0, fma4 = strcmp (v, "fma4") == 0;
+#define PICK(name) (fma ? tevr_libm_##name##_fma : fma4 ? tevr_libm_##name##_fma4 : tevr_libm_##name##_sse2)
+#define PICK_NO_FMA4(name) (fma ? tevr_libm_##name##_fma : tevr_libm_##name##_sse2)
+
+    if (strcmp (f->name, "atan") == 0)
+        f->unary = PICK (atan);
+    else if (strcmp (f->name, "cos") == 0)
+        f->unary = PICK (cos);
+    else if (strcmp (f->name, "exp") == 0)
+        f->unary = PICK (exp);
+    else if (strcmp (f->name, "log") == 0)
+        f->unary = PICK (log);
+    else if (strcmp (f->name, "sin") == 0)
+        f->unary = PICK (sin);
+    else if (strcmp (f->name, "tan") == 0)
+        f->unary = PICK (tan);
+    else if (strcmp (f->name, "pow") == 0)
+        f->binary = PICK (pow);
+    else if (strcmp (f->name, "powf") == 0)
+        f->binaryf = PICK_NO_FMA4 (powf);
+    else if (strcmp (f->name, "expm1") == 0)
+        f->unary = PICK_NO_FMA4 (expm1);
+    else
+        return 0;
+
+    return 1;
+}
 
 static int variant (const char* v)
 {
-    const int hasFma4 = strcmp (v, "fma4") == 0;
-    /* glibc has no FMA4 build of expm1 and powf: those processors use the SSE2 one. */
-    const char* noFma4 = hasFma4 ? "sse2" : v;
-    const struct Function ours[] = {
-        {.name = "atan", .unary = PICK (atan, v), .lo = -60.0, .hi = 60.0},
-        {.name = "cos", .unary = PICK (cos, v), .lo = -30.0, .hi = 30.0},
-        {.name = "exp", .unary = PICK (exp, v), .lo = -750.0, .hi = 720.0},
-        {.name = "log", .unary = PICK (log, v)},
-        {.name = "pow", .binary = PICK (pow, v)},
-        {.name = "powf", .binaryf = strcmp (noFma4, "fma") == 0 ? tevr_libm_powf_fma : tevr_libm_powf_sse2},
-        {.name = "sin", .unary = PICK (sin, v), .lo = -30.0, .hi = 30.0},
-        {.name = "tan", .unary = PICK (tan, v), .lo = -4.0, .hi = 4.0},
-        {.name = "expm1",
-         .unary = strcmp (noFma4, "fma") == 0 ? tevr_libm_expm1_fma : tevr_libm_expm1_sse2,
-         .lo = -40.0,
-         .hi = 710.0},
-    };
-    const struct Function system[] = {
-        UNARY (atan, -60.0, 60.0), UNARY (cos, -30.0, 30.0),       UNARY (exp, -750.0, 720.0),
-        UNARY (log, 0.0, 0.0),     {.name = "pow", .binary = pow}, {.name = "powf", .binaryf = powf},
-        UNARY (sin, -30.0, 30.0),  UNARY (tan, -4.0, 4.0),         UNARY (expm1, -40.0, 710.0),
-    };
+    /* tanh calls expm1 through the dispatch: expm1 is held to the system's on its own. */
+    const struct Function expm1Function = UNARY (expm1, -40.0, 710.0);
     int failed = 0;
 
-    for (size_t n = 0; n < sizeof ours / sizeof ours[0]; ++n)
+    for (int n = 0; n <= numFunctions; ++n)
     {
+        const struct Function* system = n < numFunctions ? &functions[n] : &expm1Function;
+        struct Function ours = *system;
+        if (!useVariant (&ours, v))
+            continue;
+
         int differ = 0;
         double firstArgument = 0;
 
         for (int i = 0; i < argumentsPerFunction; ++i)
         {
-            if (bitsOf (call (&ours[n], i)) != bitsOf (call (&system[n], i)) && differ++ == 0)
+            if (bitsOf (call (&ours, i)) != bitsOf (call (system, i)) && differ++ == 0)
             {
                 double x = 0, y = 0;
                 float xf = 0, yf = 0;
-                arguments (&ours[n], i, &x, &y, &xf, &yf);
-                firstArgument = ours[n].binaryf != NULL ? (double) xf : x;
+                arguments (&ours, i, &x, &y, &xf, &yf);
+                firstArgument = ours.binaryf != NULL ? (double) xf : x;
             }
         }
 
-        printf ("%-6s %-4s %d of %d differ%s", ours[n].name, v, differ, (int) argumentsPerFunction, differ ? "" : "\n");
+        printf ("%-6s %-4s %d of %d differ%s", ours.name, v, differ, (int) argumentsPerFunction, differ ? "" : "\n");
         if (differ)
             printf (" (first at %a)\n", firstArgument);
         failed |= differ != 0;
