@@ -88,7 +88,7 @@ namespace
         EXPECT_GT (direct.getMagnitude (0, 0, direct.getNumSamples()), 0.001f) << "the test must hear something";
     }
 
-    void checkWhatAHostSees (juce::AudioPluginInstance& plugin, bool inHostOrder)
+    void checkWhatAHostSees (juce::AudioPluginInstance& plugin)
     {
         EXPECT_EQ (plugin.getName(), "TEV-R v1.1");
         EXPECT_FALSE (plugin.acceptsMidi());
@@ -102,12 +102,9 @@ namespace
         seen.removeString ("Bypass");
         ASSERT_EQ (seen.size(), (int) std::size (parameterNames)) << seen.joinIntoString (", ");
 
+        // In host order.
         for (size_t index = 0; index < std::size (parameterNames); ++index)
-        {
-            EXPECT_TRUE (seen.contains (parameterNames[index])) << parameterNames[index];
-            if (inHostOrder)
-                EXPECT_EQ (seen[(int) index], parameterNames[index]) << "index " << index;
-        }
+            EXPECT_EQ (seen[(int) index], parameterNames[index]) << "index " << index;
 
         juce::AudioProcessor::BusesLayout monoToStereo;
         monoToStereo.inputBuses.add (juce::AudioChannelSet::mono());
@@ -128,7 +125,7 @@ TEST_F (HostTest, Vst3BundleLoadsAndSoundsLikeTheProcessor)
     auto plugin = instantiate (format, vst3BundleUnderTest());
     ASSERT_NE (plugin, nullptr);
 
-    checkWhatAHostSees (*plugin, true);
+    checkWhatAHostSees (*plugin);
     // The VST3 parameter ID is the hash of the ID string, the same in every build.
     EXPECT_EQ (dynamic_cast<juce::HostedAudioProcessorParameter*> (plugin->getParameters()[0])->getParameterID(),
                "3165055");
@@ -156,9 +153,10 @@ TEST_F (HostTest, Lv2BundleLoadsByItsUriAndSoundsLikeTheProcessor)
     const auto found = format.searchPathsForPlugins (juce::FileSearchPath (searchDir.getFullPathName()), true, false);
     EXPECT_TRUE (found.contains (TEVR_LV2_URI)) << found.joinIntoString (", ");
 
+    // The parameters are control ports, in host order.
     auto plugin = instantiate (format, TEVR_LV2_URI);
     ASSERT_NE (plugin, nullptr);
-    checkWhatAHostSees (*plugin, false);
+    checkWhatAHostSees (*plugin);
 
     for (const auto& settings : HostTestSignal::settings)
     {

@@ -42,7 +42,7 @@ instantiatePlugin (juce::AudioPluginFormat& format, const juce::String& fileOrId
     return instance;
 }
 
-// Hosts may list the parameters in their own order (JUCE's LV2 host sorts them): go by name.
+// Hosts may list the parameters in their own order: go by name.
 inline juce::AudioProcessorParameter* findPluginParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
     for (auto* p : plugin.getParameters())

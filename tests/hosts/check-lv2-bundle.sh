@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle with Debian's lv2info: the manifest names our URI, and lv2info
-# lists the plug-in under it with its name and ports; the bundle describes the thirteen parameters.
+# lists the plug-in under it with its name and ports, a control port for each of the thirteen
+# parameters among them.
 set -euo pipefail
 bundle=$(realpath "$1")
 uri=$2
@@ -21,8 +22,9 @@ grep -q "Name: *TEV-R v1.1" "$work/info.txt" || fail "name missing"
 [ "$(grep -c 'lv2core#AudioPort' "$work/info.txt")" -eq 4 ] || fail "expected 2 audio inputs and 2 audio outputs"
 grep -q "Symbol: *latency" "$work/info.txt" || fail "no latency port"
 
-# The parameters travel as LV2 parameters (patch messages), described in the bundle's data.
-for name in Gain Mode Bass Mid Treble Presence Bright "X Gain" Master "Output Volume" HQ "Render HQ" "Use Legacy Tone Controls"; do
-    grep -q "rdfs:label \"$name\"" "$bundle/dsp.ttl" || { echo "parameter $name missing from dsp.ttl"; exit 1; }
+# Every parameter is a control input port whose symbol is the parameter's ID.
+for symbol in gain mode bass mid treble presence bright tsXgain master outVol hq renderHQ legacyTone; do
+    grep -q "Symbol: *$symbol\$" "$work/info.txt" || fail "no control port $symbol"
 done
+[ "$(grep -c 'lv2core#ControlPort' "$work/info.txt")" -eq 16 ] || fail "expected 16 control ports: 13 parameters, free-wheeling, enabled, latency"
 echo "lv2info lists $uri with its ports"

@@ -1,6 +1,10 @@
 #include "Lv2Metadata.h"
 
-#include <cstring>
+#include <algorithm>
+#include <iomanip>
+#include <locale>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 
 namespace
@@ -13,65 +17,129 @@ namespace
 
     [[noreturn]] void fail (const juce::String& what) { throw std::runtime_error (what.toStdString()); }
 
-    // A number as JUCE's helper writes the rest of the file.
-    juce::String formatNumber (float value)
-    {
-        juce::MemoryOutputStream text;
-        text << value;
-        return text.toString();
-    }
-
     juce::String quoted (const juce::String& text)
     {
         return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
+    }
+
+    // The shortest decimal that reads back as the same float, with a point: a float literal to
+    // LV2 tools, where a bare integer is an integer.
+    juce::String floatLiteral (float value)
+    {
+        for (int precision = 6;; ++precision)
+        {
+            std::ostringstream text;
+            text.imbue (std::locale::classic());
+            text << std::setprecision (precision) << value;
+
+            std::istringstream back (text.str());
+            back.imbue (std::locale::classic());
+            float read = 0.0f;
+            back >> read;
+
+            if (read == value || precision >= 9)
+            {
+                const juce::String result (text.str());
+                return result.containsAnyOf (".e") ? result : result + ".0";
+            }
+        }
     }
 } // namespace
 
 namespace Lv2Metadata
 {
-    juce::String withRawScalePoints (const juce::String& dspTtl, juce::AudioProcessor& processor)
+    // clang-format off
+    const Port ports[] = {
+        {"audio_in_1",            "Guitar input (left); the amp processes this channel"},
+        {"audio_in_2",            "Right input, not processed: the amp is mono"},
+        {"audio_out_1",           "Amp output, left"},
+        {"audio_out_2",           "Amp output, right: the same signal as the left"},
+        {"in",                    "Host messages: transport position and state"},
+        {"out",                   "Plug-in messages: state changes"},
+        {"latency",               "Latency of the oversampling, in samples at the host rate"},
+        {"freeWheeling",          "On while the host renders faster than real time (selects the render quality)"},
+        {"enabled",               "Off bypasses the amp"},
+        {ParameterIDs::gain,       "Preamp drive"},
+        {ParameterIDs::mode,       "Preamp voicing: the crossover of its two bands at 100 Hz (Thick), 250 Hz (Normal) or 400 Hz (Open)"},
+        {ParameterIDs::bass,       "Tone stack: low frequencies"},
+        {ParameterIDs::mid,        "Tone stack: middle frequencies"},
+        {ParameterIDs::treble,     "Tone stack: high frequencies"},
+        {ParameterIDs::presence,   "Tone stack: upper treble"},
+        {ParameterIDs::bright,     "Bright shelf after the tone stack"},
+        {ParameterIDs::tsXgain,    "Drive of the X boost ahead of the preamp; 0 takes it out"},
+        {ParameterIDs::master,     "Power-stage drive"},
+        {ParameterIDs::outVol,     "Output level", "db"},
+        {ParameterIDs::hq,         "4x oversampling with minimal latency"},
+        {ParameterIDs::renderHQ,   "4x oversampling with linear-phase filters while the host renders offline"},
+        {ParameterIDs::legacyTone, "Tone-control curves of version 1.0"},
+    };
+    // clang-format on
+
+    const size_t numPorts = std::size (ports);
+
+    juce::String getProjectUri() { return pluginUri + "#project"; }
+
+    juce::String withPluginFacts (const juce::String& dspTtl)
     {
         auto text = dspTtl;
 
-        for (auto* parameter : processor.getParameters())
+        if (text.contains (pluginClass))
+            return text;
+
+        // The plug-in's own block is the one that calls it an lv2:Plugin.
+        const juce::String plainClass = "\ta lv2:Plugin ;\n";
+
+        if (text.indexOf (plainClass) < 0 || text.indexOf (plainClass) != text.lastIndexOf (plainClass))
+            fail ("dsp.ttl does not describe the plug-in as one lv2:Plugin");
+
+        text =
+            text.replace (plainClass, juce::String ("\ta lv2:Plugin , <") + pluginClass + "> ;\n" + "\tdoap:license <" +
+                                          licence + "> ;\n" + "\tdoap:shortdesc " + quoted (shortDescription) + " ;\n" +
+                                          "\tlv2:project <" + getProjectUri() + "> ;\n");
+
+        // Each port's symbol line gets the port's comment, and its unit, after it.
+        std::set<juce::String> described;
+        const juce::String symbolStart = "\t\tlv2:symbol \"";
+        int position = 0;
+
+        for (auto at = text.indexOf (symbolStart); at >= 0; at = text.indexOf (position, symbolStart))
         {
-            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-            const auto numSteps = parameter->getNumSteps();
+            const auto symbolEnd = text.indexOf (at + symbolStart.length(), "\" ;\n");
 
-            // The parameters JUCE writes scale points for.
-            if (ranged == nullptr || !parameter->isDiscrete() || numSteps < 2 || numSteps >= 1000)
-                continue;
+            if (symbolEnd < 0)
+                fail ("dsp.ttl: a port symbol without an end");
 
-            const auto header = "plug:" + ranged->getParameterID() + "\n";
-            const auto start = text.indexOf (header);
-            const auto end = start < 0 ? -1 : text.indexOf (start, " .\n\n");
+            const auto symbol = text.substring (at + symbolStart.length(), symbolEnd);
+            const auto* port =
+                std::find_if (std::begin (ports), std::end (ports), [&] (const Port& p) { return symbol == p.symbol; });
 
-            if (start < 0 || end < 0)
-                fail ("dsp.ttl does not describe the parameter " + ranged->getParameterID());
+            if (port == std::end (ports))
+                fail ("the port " + symbol + " has no comment in the LV2 metadata table");
 
-            const auto block = text.substring (start, end);
-            juce::String mended;
-            int position = 0;
+            position = symbolEnd + 4;
+            described.insert (symbol);
 
-            for (int step = 0; step < numSteps; ++step)
-            {
-                const auto normalised = (float) step / (float) (numSteps - 1);
-                const auto label = "rdfs:label " + quoted (parameter->getText (normalised, 1024)) + " ;";
-                const auto labelAt = block.indexOf (position, label);
-                const auto valueAt = labelAt < 0 ? -1 : block.indexOf (labelAt, "rdf:value ");
-                const auto valueEnd = valueAt < 0 ? -1 : block.indexOf (valueAt, " ;");
+            juce::String lines;
+            lines << "\t\trdfs:comment " << quoted (port->comment) << " ;\n";
 
-                if (valueEnd < 0)
-                    fail ("dsp.ttl lacks the scale point " + label + " of " + ranged->getParameterID());
+            if (port->unit != nullptr)
+                lines << "\t\tunits:unit units:" << port->unit << " ;\n";
 
-                const auto valueStart = valueAt + (int) std::strlen ("rdf:value ");
-                mended << block.substring (position, valueStart) << formatNumber (ranged->convertFrom0to1 (normalised));
-                position = valueEnd;
-            }
-
-            mended << block.substring (position);
-            text = text.replaceSection (start, block.length(), mended);
+            text = text.replaceSection (position, 0, lines);
+            position += lines.length();
         }
+
+        for (const auto& port : ports)
+            if (described.count (port.symbol) == 0)
+                fail (juce::String ("the LV2 metadata table describes the port ") + port.symbol +
+                      ", which dsp.ttl lacks");
+
+        text << "<" << getProjectUri() << ">\n"
+             << "\ta doap:Project ;\n"
+             << "\tdoap:name " << quoted (JucePlugin_Name) << " ;\n"
+             << "\tdoap:shortdesc " << quoted (shortDescription) << " ;\n"
+             << "\tdoap:homepage <" << JucePlugin_ManufacturerWebsite << "> ;\n"
+             << "\tdoap:license <" << licence << "> .\n";
 
         return text;
     }
@@ -120,14 +188,24 @@ namespace Lv2Metadata
              << "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
 
         for (const auto& entry : presets)
+        {
             text << "<" << getPresetUri (entry.preset) << ">\n"
                  << "\ta pset:Preset ;\n"
                  << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
                  << "\trdfs:label " << quoted (entry.preset.name) << " ;\n"
                  << "\trdfs:comment " << quoted (entry.preset.description) << " ;\n"
+                 << "\tlv2:port ";
+
+            for (size_t p = 0; p < FactoryPresets::numParameters; ++p)
+                text << (p == 0 ? "[\n" : " , [\n") << "\t\tlv2:symbol " << quoted (ParameterIDs::all[p]) << " ;\n"
+                     << "\t\tpset:value " << floatLiteral (entry.preset.values[p]) << "\n"
+                     << "\t]";
+
+            text << " ;\n"
                  << "\tstate:state [\n"
                  << "\t\t<" << stateStringKey << "> " << quoted (entry.state.toBase64Encoding()) << "\n"
                  << "\t] .\n\n";
+        }
 
         return text;
     }

@@ -6,16 +6,32 @@
 
 #include <vector>
 
-// Corrections and additions to the Turtle files that JUCE's LV2 helper writes into the bundle.
-// Each throws std::runtime_error when the file is not shaped as expected, so the build stops
-// rather than ship a bundle half mended.
+// Additions to the Turtle files that JUCE's LV2 helper writes into the bundle. Each throws
+// std::runtime_error when the file is not shaped as expected, so the build stops rather than ship
+// a bundle half mended.
 namespace Lv2Metadata
 {
-    // JUCE writes a discrete parameter's scale points at normalised values (0, 0.5, 1 for three
-    // choices) while it declares the range in raw values (0 to 2), and hosts read scale points in
-    // the range's units. Rewrites each scale point's value as the raw value of its step, leaving
-    // everything else as JUCE wrote it.
-    juce::String withRawScalePoints (const juce::String& dspTtl, juce::AudioProcessor& processor);
+    // What the plug-in is, for hosts and the catalogues of LV2 plug-ins.
+    inline constexpr const char* pluginClass = "http://lv2plug.in/ns/lv2core#DistortionPlugin";
+    inline constexpr const char* licence = "http://spdx.org/licenses/GPL-3.0-or-later";
+    inline constexpr const char* shortDescription = "Guitar-amplifier distortion and tone shaping";
+
+    // What each port is for, and its unit where it has one, by port symbol: JUCE's ports and one
+    // per parameter, whose symbol is the parameter's ID.
+    struct Port
+    {
+        const char* symbol;
+        const char* comment;
+        const char* unit = nullptr; // an LV2 units: name
+    };
+
+    extern const Port ports[];
+    extern const size_t numPorts;
+
+    // The plug-in's class, licence, project and short description, and each port's comment and
+    // unit, added to JUCE's dsp.ttl. Every port must have an entry in the table and every entry a
+    // port.
+    juce::String withPluginFacts (const juce::String& dspTtl);
 
     // Lists the factory presets (described in presets.ttl) in place of the nameless preset that
     // JUCE writes for the processor's single program, which loads nothing.
@@ -27,8 +43,11 @@ namespace Lv2Metadata
         juce::MemoryBlock state;
     };
 
-    // presets.ttl: each preset's state blob, stored as JUCE's LV2 wrapper stores and reads it.
+    // presets.ttl: each preset's state blob, stored as JUCE's LV2 wrapper stores and reads it, and
+    // its values as port values, for hosts that load presets through the control ports.
     juce::String createPresetsTtl (const std::vector<PresetState>& presets);
 
     juce::String getPresetUri (const FactoryPresets::Preset& preset);
+
+    juce::String getProjectUri();
 } // namespace Lv2Metadata

@@ -2,7 +2,7 @@
 //   tevr-presets vst3 FOLDER   one .vstpreset per preset, named after it, in FOLDER/<maker>/<plug-in>/
 //                              as under ~/.vst3/presets (stale ones removed)
 //   tevr-presets lv2 BUNDLE    presets.ttl into the built LV2 bundle, listed in its manifest,
-//                              and the scale points of its dsp.ttl in raw values
+//                              and the plug-in's and its ports' descriptions into its dsp.ttl
 #include "Lv2Metadata.h"
 #include "PresetState.h"
 #include "Vst3PresetFile.h"
@@ -56,8 +56,7 @@ namespace
             throw std::runtime_error (bundle.getFullPathName().toStdString() +
                                       " holds no dsp.ttl and manifest.ttl (run after JUCE's LV2 helper)");
 
-        TEVRAudioProcessor processor;
-        const auto mendedDsp = Lv2Metadata::withRawScalePoints (dsp.loadFileAsString(), processor);
+        const auto mendedDsp = Lv2Metadata::withPluginFacts (dsp.loadFileAsString());
 
         std::vector<Lv2Metadata::PresetState> states;
         for (const auto& preset : FactoryPresets::all)

@@ -32,12 +32,11 @@ for _, case in ipairs (CASES) do
 		assert (not proc:isnil (), "Ardour cannot find the " .. case.format .. " plug-in " .. case.plugin)
 		assert (route:add_processor_by_index (proc, 0, nil, true) == 0, "cannot insert the plug-in on " .. case.name)
 
-		-- Ardour learns an LV2's property values only from the plug-in, after it has run: until
-		-- then its controls read 0, and setting one to 0 would send nothing.
+		-- Let the plug-in run a few cycles before its controls are moved, as a user would.
 		wait_cycles (4)
 
 		-- Parameters through the controls a user's knob or automation would move: a VST3's
-		-- by their names, an LV2's (patch properties) by their property URIs, ending in the ID.
+		-- and an LV2's (its control ports) by their names.
 		local insert = proc:to_insert ()
 		local plugin = insert:plugin (0)
 		local automatable = insert:to_automatable ()
@@ -69,7 +68,7 @@ for _, case in ipairs (CASES) do
 			for parameter in automatable:all_automatable_params ():iter () do
 				local control = automatable:automation_control (parameter, false)
 				local name = control:name ()
-				if name == label or name:sub (-(#id + 1)) == ":" .. id then
+				if name == label then
 					control:set_value (value, PBD.GroupControlDisposition.NoGroup)
 					found = true
 				end
