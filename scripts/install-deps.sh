@@ -13,7 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang clang-format libclang-rt-14-dev valgrind
     xvfb xauth fonts-dejavu-core x11-utils
-    lilv-utils liblilv-dev jalv jackd2
+    lilv-utils liblilv-dev lv2-dev sordi jalv jackd2
     ardour
     pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed python3-tqdm
     dpkg-dev lintian man-db

@@ -92,10 +92,13 @@ namespace Lv2Metadata
         if (text.indexOf (plainClass) < 0 || text.indexOf (plainClass) != text.lastIndexOf (plainClass))
             fail ("dsp.ttl does not describe the plug-in as one lv2:Plugin");
 
-        text =
-            text.replace (plainClass, juce::String ("\ta lv2:Plugin , <") + pluginClass + "> ;\n" + "\tdoap:license <" +
-                                          licence + "> ;\n" + "\tdoap:shortdesc " + quoted (shortDescription) + " ;\n" +
-                                          "\tlv2:project <" + getProjectUri() + "> ;\n");
+        // A doap:Project too, as LV2's validator wants of what has a maintainer and releases.
+        juce::String facts;
+        facts << "\ta lv2:Plugin , <" << pluginClass << "> , doap:Project ;\n"
+              << "\tdoap:license <" << licence << "> ;\n"
+              << "\tdoap:shortdesc " << quoted (shortDescription) << " ;\n"
+              << "\tlv2:project <" << getProjectUri() << "> ;\n";
+        text = text.replace (plainClass, facts);
 
         // Each port's symbol line gets the port's comment, and its unit, after it.
         std::set<juce::String> described;
@@ -184,8 +187,13 @@ namespace Lv2Metadata
         juce::String text;
         text << "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
              << "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+             << "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
              << "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
-             << "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n";
+             << "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n"
+             << "<" << stateStringKey << ">\n"
+             << "\ta rdf:Property ;\n"
+             << "\trdfs:label \"state\" ;\n"
+             << "\trdfs:comment \"Every parameter's value, as the plug-in saves its state (base64)\" .\n\n";
 
         for (const auto& entry : presets)
         {
