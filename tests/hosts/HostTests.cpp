@@ -22,26 +22,31 @@ namespace
         linearOverPlainRange
     };
 
+    // The settings arrive once the host has prepared the plug-in, as in a DAW's playback. (JUCE's
+    // LV2 host creates the instance again in prepareToPlay, from a state holding its control
+    // ports as they were before: a port value set in between would be lost.)
     juce::AudioBuffer<float> runHosted (juce::AudioPluginInstance& plugin, const HostTestSignal::Settings& settings,
                                         Normalisation normalisation)
     {
         using namespace HostTestSignal;
 
-        for (size_t index = 0; index < std::size (parameterNames); ++index)
-        {
-            const auto plain = settings.plain[index];
-            auto* p = findPluginParameter (plugin, parameterNames[index]);
+        return run (plugin,
+                    [&]
+                    {
+                        for (size_t index = 0; index < std::size (parameterNames); ++index)
+                        {
+                            const auto plain = settings.plain[index];
+                            auto* p = findPluginParameter (plugin, parameterNames[index]);
 
-            if (std::isnan (plain) || p == nullptr)
-                continue;
+                            if (std::isnan (plain) || p == nullptr)
+                                continue;
 
-            const auto [low, high] = plainRanges[index];
-            p->setValueNotifyingHost (normalisation == Normalisation::pluginsOwn
-                                          ? p->getValueForText (asText (index, plain))
-                                          : (plain - low) / (high - low));
-        }
-
-        return run (plugin);
+                            const auto [low, high] = plainRanges[index];
+                            p->setValueNotifyingHost (normalisation == Normalisation::pluginsOwn
+                                                          ? p->getValueForText (asText (index, plain))
+                                                          : (plain - low) / (high - low));
+                        }
+                    });
     }
 
     juce::AudioBuffer<float> runDirect (const HostTestSignal::Settings& settings)

@@ -53,14 +53,16 @@ namespace
             if (plugin == nullptr)
                 return {};
 
+            plugin->setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
+            plugin->setNonRealtime (nonRealtime);
+            plugin->prepareToPlay (sampleRate, blockSize);
+
+            // After the prepare, as in a DAW (JUCE's LV2 host makes a new instance in it).
             for (auto* parameter : plugin->getParameters())
                 if (parameter->getName (100) == "HQ" || parameter->getName (100) == "Render HQ" ||
                     parameter->getName (100) == "Gain")
                     parameter->setValueNotifyingHost (1.0f);
 
-            plugin->setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
-            plugin->setNonRealtime (nonRealtime);
-            plugin->prepareToPlay (sampleRate, blockSize);
             return plugin;
         }
     };

@@ -140,10 +140,13 @@ namespace
     }
 
     // Runs one block so that the host hands the plug-in its pending parameter changes.
-    void runOneBlock (juce::AudioPluginInstance& plugin)
+    // The host's changes made in afterPrepare arrive as in a DAW's playback (JUCE's LV2 host makes
+    // a new instance in prepareToPlay).
+    template<typename AfterPrepare> void runOneBlock (juce::AudioPluginInstance& plugin, AfterPrepare&& afterPrepare)
     {
         plugin.setPlayConfigDetails (2, 2, sampleRate, blockSize);
         plugin.prepareToPlay (sampleRate, blockSize);
+        afterPrepare();
         juce::AudioBuffer<float> block (2, blockSize);
         block.clear();
         juce::MidiBuffer midi;
@@ -281,8 +284,7 @@ TEST_F (PresetHostTest, Lv2HostSendingAChoicesRawValueSelectsThatChoice)
                 parameter = p;
 
         ASSERT_NE (parameter, nullptr);
-        parameter->setValueNotifyingHost (c.rawValue / c.rangeEnd);
-        runOneBlock (*plugin);
+        runOneBlock (*plugin, [&] { parameter->setValueNotifyingHost (c.rawValue / c.rangeEnd); });
 
         const auto values = valuesInBlob (blobInLv2State (*plugin));
         ASSERT_EQ (values.count (c.id), 1u);

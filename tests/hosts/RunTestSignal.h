@@ -30,14 +30,22 @@ namespace HostTestSignal
         return output;
     }
 
-    // Prepares the processor (plug-in or hosted instance alike) and runs the whole test input
+    // Prepares the processor (plug-in or hosted instance alike), calls afterPrepare (where a
+    // host's parameter changes arrive, as in a DAW's playback) and runs the whole test input
     // through it.
-    inline juce::AudioBuffer<float> run (juce::AudioProcessor& processor)
+    template<typename AfterPrepare>
+    juce::AudioBuffer<float> run (juce::AudioProcessor& processor, AfterPrepare&& afterPrepare)
     {
         processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
+        afterPrepare();
         auto output = processInBlocks (processor, numChannels, input);
         processor.releaseResources();
         return output;
+    }
+
+    inline juce::AudioBuffer<float> run (juce::AudioProcessor& processor)
+    {
+        return run (processor, [] {});
     }
 } // namespace HostTestSignal
