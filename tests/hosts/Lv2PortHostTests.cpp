@@ -208,23 +208,41 @@ TEST_F (Lv2PortHostTest, UnconnectedPortsLeaveTheDefaults)
     expectIdentical (host->process (testSignal(), blockSize), render ({}));
 }
 
-TEST_F (Lv2PortHostTest, AStatePortsWereNotChangedAfterIsNotReverted)
+TEST_F (Lv2PortHostTest, ARestoredStateWinsOverThePortsAsTheyWereAndLaterPortWritesOverIt)
 {
-    // The host wrote its ports, then restores a preset's state (through the state interface
-    // only, leaving its ports as they were): the preset's sound, not the ports'.
-    auto host = load();
-    ASSERT_TRUE (host->isLoaded());
-    set (*host, {{"gain", 2}, {"mode", 0}, {"outVol", -10}});
+    // The host wrote its ports, then restores a preset's state through the state interface only,
+    // leaving its ports as they were: the preset's sound, not the ports'. A port the host writes
+    // after the restore takes effect.
+    const struct
+    {
+        const char* name;
+        PortValues afterRestore;
+        juce::StringArray renderOptions;
+    } cases[] = {
+        {"ports left as they were", {}, {"--preset", "Crunch"}},
+        {"a port written after",
+         {{"gain", 9}, {"mode", 0}},
+         {"--preset", "Crunch", "--set", "gain=9", "--set", "mode=0"}},
+    };
 
-    auto* presetUri = lilv_new_uri (host->getWorld(), TEVR_LV2_URI "/presets/crunch");
-    lilv_world_load_resource (host->getWorld(), presetUri);
-    auto* state = lilv_state_new_from_world (host->getWorld(), host->getMap(), presetUri);
-    lilv_node_free (presetUri);
-    ASSERT_NE (state, nullptr);
-    lilv_state_restore (state, host->getInstance(), nullptr, nullptr, 0, nullptr);
-    lilv_state_free (state);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto host = load();
+        ASSERT_TRUE (host->isLoaded());
+        set (*host, {{"gain", 2}, {"mode", 2}, {"outVol", -10}});
 
-    expectIdentical (host->process (testSignal(), blockSize), render ({"--preset", "Crunch"}));
+        auto* presetUri = lilv_new_uri (host->getWorld(), TEVR_LV2_URI "/presets/crunch");
+        lilv_world_load_resource (host->getWorld(), presetUri);
+        auto* state = lilv_state_new_from_world (host->getWorld(), host->getMap(), presetUri);
+        lilv_node_free (presetUri);
+        ASSERT_NE (state, nullptr);
+        lilv_state_restore (state, host->getInstance(), nullptr, nullptr, 0, nullptr);
+        lilv_state_free (state);
+
+        set (*host, c.afterRestore);
+        expectIdentical (host->process (testSignal(), blockSize), render (c.renderOptions));
+    }
 }
 
 TEST_F (Lv2PortHostTest, PortChangesNeitherAllocateNorGoUnheard)

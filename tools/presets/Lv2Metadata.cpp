@@ -44,10 +44,16 @@ namespace
             }
         }
     }
-} // namespace
 
-namespace Lv2Metadata
-{
+    // What each port is for, and its unit where it has one, by port symbol: JUCE's ports and one
+    // per parameter, whose symbol is the parameter's ID.
+    struct Port
+    {
+        const char* symbol;
+        const char* comment;
+        const char* unit = nullptr; // an LV2 units: name
+    };
+
     // clang-format off
     const Port ports[] = {
         {"audio_in_1",            "Guitar input (left); the amp processes this channel"},
@@ -74,9 +80,10 @@ namespace Lv2Metadata
         {ParameterIDs::legacyTone, "Tone-control curves of version 1.0"},
     };
     // clang-format on
+} // namespace
 
-    const size_t numPorts = std::size (ports);
-
+namespace Lv2Metadata
+{
     juce::String getProjectUri() { return pluginUri + "#project"; }
 
     juce::String withPluginFacts (const juce::String& dspTtl)

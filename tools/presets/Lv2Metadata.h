@@ -16,21 +16,9 @@ namespace Lv2Metadata
     inline constexpr const char* licence = "http://spdx.org/licenses/GPL-3.0-or-later";
     inline constexpr const char* shortDescription = "Guitar-amplifier distortion and tone shaping";
 
-    // What each port is for, and its unit where it has one, by port symbol: JUCE's ports and one
-    // per parameter, whose symbol is the parameter's ID.
-    struct Port
-    {
-        const char* symbol;
-        const char* comment;
-        const char* unit = nullptr; // an LV2 units: name
-    };
-
-    extern const Port ports[];
-    extern const size_t numPorts;
-
     // The plug-in's class, licence, project and short description, and each port's comment and
-    // unit, added to JUCE's dsp.ttl. Every port must have an entry in the table and every entry a
-    // port.
+    // unit (a table in Lv2Metadata.cpp, by port symbol), added to JUCE's dsp.ttl. Every port must
+    // have an entry in the table and every entry a port.
     juce::String withPluginFacts (const juce::String& dspTtl);
 
     // Lists the factory presets (described in presets.ttl) in place of the nameless preset that
