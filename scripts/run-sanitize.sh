@@ -4,10 +4,11 @@
 # (their coverage instrumentation is in every object), and ctest runs each for a bounded time.
 #
 # Left out, and why:
-#   tevr_host_tests, lv2info_lists_the_bundle, jalv_runs_the_bundle: they load the plug-in bundles
-#     into a host process; an instrumented bundle only loads into an instrumented host, and the
-#     wrappers and JUCE's hosting side would be a second full build for little gain (the shared code
-#     they run is the code tested here).
+#   tevr_host_tests, lv2info_lists_the_bundle, jalv_runs_the_bundle, lv2_ui_writes_the_hosts_ports,
+#   plugins_export_only_their_entry_points: they load (or read) the plug-in bundles into a host
+#     process; an instrumented bundle only loads into an instrumented host, and the wrappers and
+#     JUCE's hosting side would be a second full build for little gain (the shared code they run is
+#     the code tested here).
 #   tevr_standalone_smoke, ardour_exports_match_the_renderer, tevr_aliasing_smoke: they run the
 #     shipped binaries (Standalone, bundles in Ardour, the aliasing tool), not the suite's code.
 #   RenderTest.FlacReadsAsJucesReaderDoes: it runs JUCE's own FLAC reader for comparison, which
@@ -36,5 +37,5 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=67"
 
 # Tests of targets not built above show as *_NOT_BUILT; the script-driven ones need the bundles.
 setarch "$(uname -m)" -R ctest --test-dir "$build_dir" --output-on-failure --timeout 900 -j "$jobs" \
-    -E '_NOT_BUILT$|^lv2info_lists_the_bundle$|^jalv_runs_the_bundle$|^tevr_standalone_smoke$|^ardour_exports_match_the_renderer$|^tevr_aliasing_smoke$|^RenderTest.FlacReadsAsJucesReaderDoes$'
+    -E '_NOT_BUILT$|^lv2info_lists_the_bundle$|^jalv_runs_the_bundle$|^lv2_ui_writes_the_hosts_ports$|^plugins_export_only_their_entry_points$|^tevr_standalone_smoke$|^ardour_exports_match_the_renderer$|^tevr_aliasing_smoke$|^RenderTest.FlacReadsAsJucesReaderDoes$'
 echo "AddressSanitizer and UndefinedBehaviorSanitizer: no report"
