@@ -144,7 +144,7 @@ namespace Lv2Metadata
                 fail (juce::String ("the LV2 metadata table describes the port ") + port.symbol +
                       ", which dsp.ttl lacks");
 
-        text << "<" << getProjectUri() << ">\n"
+        text << (text.endsWith ("\n\n") ? "" : "\n") << "<" << getProjectUri() << ">\n"
              << "\ta doap:Project ;\n"
              << "\tdoap:name " << quoted (JucePlugin_Name) << " ;\n"
              << "\tdoap:shortdesc " << quoted (shortDescription) << " ;\n"
