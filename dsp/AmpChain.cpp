@@ -81,7 +81,7 @@ void AmpChain::process (float* samples, size_t numSamples, const Values& values)
     const auto* bandSums = preamp.shapeBands (working, numWorking, values.gain);
     preamp.filterSums (bandSums, working, numWorking);
     voicing.process (working, numWorking);
-    toneStack.process (working, toned, numWorking, values.bright == 1.0f);
+    toneStack.process (working, toned, numWorking, values.bright);
     powerStage.process (toned, working, numWorking, values.master);
 
     oversamplers.down (quality, samples, numSamples);

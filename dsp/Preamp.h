@@ -12,6 +12,14 @@
 #include "NonFinite.h"
 #include "ParameterSmoothing.h"
 
+/** The preamp's band split, in the order of the mode names hosts show. */
+enum class PreampMode
+{
+    thick,  // 100 Hz
+    normal, // 250 Hz
+    open    // 400 Hz
+};
+
 /** The two-band preamp: 8 x smoothed `gain` of drive, a Linkwitz-Riley split at the `mode`
     frequency, an asymmetric normalised arctangent per band, the bands summed, then a DC block
     and a low shelf.
@@ -48,19 +56,22 @@ public:
         smoothedGains.assign (maxSamples, 0.0f);
     }
 
-    /** `mode` 0 is "Thick" (100 Hz), 1 "Normal" (250 Hz), anything else "Open" (400 Hz). */
-    static double crossoverFrequencyForMode (float mode) noexcept
+    static double crossoverFrequencyForMode (PreampMode mode) noexcept
     {
-        if (mode == 0.0f)
-            return 100.0;
-
-        if (mode == 1.0f)
-            return 250.0;
+        switch (mode)
+        {
+            case PreampMode::thick:
+                return 100.0;
+            case PreampMode::normal:
+                return 250.0;
+            case PreampMode::open:
+                break;
+        }
 
         return 400.0;
     }
 
-    void setMode (float mode) noexcept
+    void setMode (PreampMode mode) noexcept
     {
         crossover.setCutoffFrequency (tevr::designFrequency (crossoverFrequencyForMode (mode), rate), rate);
     }
