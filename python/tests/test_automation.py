@@ -98,7 +98,7 @@ def test_automation_needs_a_whole_signal():
 
 
 def test_an_amp_pickles_and_renders_the_same_in_another_process(tmp_path):
-    amp = tevr.Amp(44100, preset="crunch", block_size=300, gain=7.25, bright=True, hq=True)
+    amp = tevr.Amp(44100, preset="crunch", block_size=300, gain=7.5, bright=True, hq=True)
     dry = signal(2, 7000, 44100, seed=4)
     amp.process(dry[:, :2000], reset=False)  # a stream's history does not travel
     (tmp_path / "amp.pickle").write_bytes(pickle.dumps(amp))
@@ -113,7 +113,7 @@ def test_an_amp_pickles_and_renders_the_same_in_another_process(tmp_path):
     result = subprocess.run([sys.executable, "-c", script, tmp_path / "amp.pickle", tmp_path / "dry.npy",
                              tmp_path / "wet.npy"], capture_output=True, text=True)
     assert result.returncode == 0, result.stderr
-    assert result.stdout.split() == ["44100.0", "300", "7.25", amp.mode, "True"]
+    assert result.stdout.split() == ["44100.0", "300", "7.5", amp.mode, "True"]
     assert np.array_equal(np.load(tmp_path / "wet.npy"), amp.process(dry))
 
     # A pickle from another version is refused, naming both.

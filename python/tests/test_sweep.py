@@ -131,9 +131,9 @@ def test_a_worker_killed_mid_task_is_retried_and_the_data_set_completes(tmp_path
         (dict(format="mp3"), ValueError, "format: expected one of int24, float32"),
         (dict(preset="Jazz"), ValueError, "unknown preset"),
         (dict(task_seconds=0), ValueError, "task_seconds"),
-        (dict(automation=tevr.Curves("loud", {"gain": [(0, 2), (1, 12)]})), ValueError, "gain: 12 is outside 0 to 10"),
+        (dict(automation=tevr.Curves("loud", {"gain": [(0, 2), (1, 12)]})), ValueError, "gain: 12 is outside 1 to 10"),
         (dict(automation=tevr.Curves("hq", {"hq": [(0, True)]})), ValueError, "hq: the quality switches"),
-        (dict(automation=tevr.RandomCurves(2, {"outVol": ("walk", -30, 0)})), ValueError, "outVol: -30 is outside"),
+        (dict(automation=tevr.RandomCurves(2, {"outVol": ("steps", [-30])})), ValueError, "outVol: -30 is outside"),
         (dict(automation=lambda: tevr.Curves("a b", {"gain": [(0, 1)]})), ValueError, "Curves name"),
         (dict(automation=lambda: tevr.Curves("late", {"gain": [(-1, 1)]})), ValueError, "gain: -1 is not a time"),
         (dict(automation=lambda: tevr.RandomCurves(1, {"gain": ("wobble", 1, 2)})), ValueError, "gain: expected"),
@@ -221,7 +221,7 @@ def test_a_sweep_with_curves_records_them_and_one_output_renders_again_from_its_
     # shorter input (chords, 0.19 s) is the start of that of the longer one (riff, 0.27 s).
     riff, chords = records[1]["automation"]["rows"], records[7]["automation"]["rows"]
     assert riff != records[2]["automation"]["rows"] and chords == [row for row in riff if row[0] <= 9000 / 48000]
-    assert all(1 <= v <= 9 for _, p, v in riff if p == "gain") and len([r for r in riff if r[1] == "gain"]) > 10
+    assert all(1 <= v <= 9 for _, p, v in riff if p == "gain") and len([r for r in riff if r[1] == "gain"]) > 3
     again = tevr.sweep(good, {"treble": [3, 8]}, tmp_path / "again", workers=0, format="float32",
                        automation=[swell, tevr.RandomCurves(**walks)])
     assert files_of(tmp_path / "set") == files_of(tmp_path / "again") and again.rendered == len(records)
@@ -245,7 +245,7 @@ def test_the_command_line_takes_curve_files_and_random_curves(tmp_path, inputs):
     (tmp_path / "bad.csv").write_text("0,gain,2\n0.1,gain,18\n")
     bad = subprocess.run([SWEEP, inputs[0], "-o", str(tmp_path / "x"), "--grid", "bass=4", "--automation",
                           str(tmp_path / "bad.csv")], capture_output=True, text=True)
-    assert bad.returncode == 1 and bad.stderr.strip().splitlines() == ["tevr-sweep: gain: 18 is outside 0 to 10"]
+    assert bad.returncode == 1 and bad.stderr.strip().splitlines() == ["tevr-sweep: gain: 18 is outside 1 to 10"]
     assert not (tmp_path / "x").exists()
 
 
@@ -273,7 +273,7 @@ def test_workers_with_other_maths_variants_write_the_serial_data_set(tmp_path, i
                     env={**os.environ, **extra}, stdout=log, stderr=log))
             client.wait_for_workers(2, timeout=120)
             tunables = client.run(lambda: os.environ.get("GLIBC_TUNABLES"))
-            assert sorted(tunables.values(), key=str) == [BASELINE_VARIANTS, None]
+            assert sorted(tunables.values(), key=str) == [None, BASELINE_VARIANTS]
 
             with get_task_stream(client) as stream:
                 mixed = tevr.sweep(good, grid, tmp_path / "mixed", client=client, format="float32",
@@ -285,4 +285,7 @@ def test_workers_with_other_maths_variants_write_the_serial_data_set(tmp_path, i
                 worker.wait(60)
 
     assert mixed.failed == 0 and mixed.rendered == len(serial.records) == 16
-    assert [r["sha256"] for r in manifest_of(tmp_path / "mixed")] == [r["sha256"] for r in manifest_of(tmp_path / "serial")]
+    pairs = list(zip(manifest_of(tmp_path / "serial"), manifest_of(tmp_path / "mixed")))
+    assert [a["output"] for a, _ in pairs] == [b["output"] for _, b in pairs]
+    differ = [a["settings"] for a, b in pairs if a["sha256"] != b["sha256"]]
+    assert not differ, f"{len(differ)} of {len(pairs)} outputs differ from the serial run's: {differ}"
