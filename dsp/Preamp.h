@@ -11,6 +11,7 @@
 #include "LinkwitzRileyCrossover.h"
 #include "NonFinite.h"
 #include "ParameterSmoothing.h"
+#include "../libm/tevr_libm.h"
 
 /** The preamp's band split, in the order of the mode names hosts show. */
 enum class PreampMode
@@ -162,9 +163,9 @@ private:
     double shape (double v) const noexcept
     {
         if (v > 0.0)
-            return std::atan (v * (double) k) / atanOfK;
+            return libm::atan (v * (double) k) / atanOfK;
 
-        return std::atan (v * (double) kn) / atanOfKn * 0.9;
+        return libm::atan (v * (double) kn) / atanOfKn * 0.9;
     }
 
     // The normalisers depend on the smoothed gain alone: recomputed only when it moves.
@@ -173,8 +174,8 @@ private:
         normalisedFor = gain;
         k = gain / 3.0f;
         kn = (float) ((double) k / 0.9);
-        atanOfK = (double) std::atan (k);
-        atanOfKn = (double) std::atan (kn);
+        atanOfK = (double) libm::atan (k);
+        atanOfKn = (double) libm::atan (kn);
     }
 
     tevr::LinkwitzRileyCrossover crossover;

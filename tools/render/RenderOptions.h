@@ -15,6 +15,7 @@ struct RenderOptions
     juce::String output;
     juce::StringArray parameterSettings; // "ID=VALUE", in the order given
     juce::String stateFile;
+    juce::String automationFile; // seconds,parameter,value rows
     juce::String saveStateFile;
     juce::String plotPath;
     SampleFormat format = SampleFormat::int24;

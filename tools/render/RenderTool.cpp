@@ -86,7 +86,10 @@ int runRenderTool (const juce::StringArray& arguments, ToolStreams streams, cons
             AtomicFile::checkWritable (*stateTarget, options.overwrite);
         }
 
-        const auto plan = planRenders (options, settings, reference.parameterState);
+        const auto automation = options.automationFile.isNotEmpty()
+                                    ? Automation::load (options.automationFile, reference.parameterState)
+                                    : std::vector<AutomationRow>{};
+        const auto plan = planRenders (options, settings, automation, reference.parameterState);
 
         if (stateTarget.has_value())
         {
