@@ -3,9 +3,9 @@
 #include "processor/FactoryPresets.h"
 #include "processor/ProcessorHarness.h"
 #include "tools/render/ArgumentParser.h"
-#include "tools/render/AudioFiles.h"
-#include "tools/render/StateFile.h"
-#include "tools/render/ToolError.h"
+#include "render/AudioFiles.h"
+#include "render/StateFile.h"
+#include "render/ToolError.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/render/RenderEngine.h"
+#include "render/RenderEngine.h"
 
 #include <functional>
 #include <memory>

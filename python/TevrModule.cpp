@@ -4,9 +4,9 @@
 
 #include "processor/FactoryPresets.h"
 #include "processor/ProcessorHarness.h"
-#include "tools/render/AudioFiles.h"
+#include "render/AudioFiles.h"
 #include "tools/render/RenderTool.h"
-#include "tools/render/ToolError.h"
+#include "render/ToolError.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,5 +1,5 @@
 #include "RenderTestSupport.h"
-#include "tools/render/Automation.h"
+#include "render/Automation.h"
 
 #include <iomanip>
 

@@ -1,5 +1,5 @@
 #include "ArgumentParser.h"
-#include "ToolError.h"
+#include "render/ToolError.h"
 
 #include <iomanip>
 #include <sstream>

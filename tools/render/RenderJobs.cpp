@@ -1,8 +1,8 @@
 #include "RenderJobs.h"
-#include "AtomicFile.h"
+#include "render/AtomicFile.h"
 #include "DemoPhrase.h"
-#include "FilePaths.h"
-#include "ToolError.h"
+#include "render/FilePaths.h"
+#include "render/ToolError.h"
 
 #include <set>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AudioFiles.h"
+#include "render/AudioFiles.h"
 #include "DemoSettings.h"
-#include "RenderEngine.h"
+#include "render/RenderEngine.h"
 #include "RenderOptions.h"
 
 #include <memory>

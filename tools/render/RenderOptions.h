@@ -1,12 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "render/SampleFormat.h"
 
-enum class SampleFormat
-{
-    int24,
-    float32
-};
+#include <juce_core/juce_core.h>
 
 // Everything the command line asks for, before any file is looked at.
 struct RenderOptions

@@ -1,13 +1,13 @@
 #include "RenderTool.h"
 #include "ArgumentParser.h"
-#include "AtomicFile.h"
-#include "AudioFiles.h"
+#include "render/AtomicFile.h"
+#include "render/AudioFiles.h"
 #include "BatchRenderer.h"
 #include "DemoPhrase.h"
-#include "FilePaths.h"
+#include "render/FilePaths.h"
 #include "RenderJobs.h"
-#include "StateFile.h"
-#include "ToolError.h"
+#include "render/StateFile.h"
+#include "render/ToolError.h"
 
 namespace
 {
