@@ -17,15 +17,15 @@
 class AmpChain
 {
 public:
-    /** The raw parameter values block processing reads, in the parameters' own units. */
+    /** The values block processing reads; numbers in the parameters' own units. */
     struct Values
     {
-        float tsXgain = 0.0f; // X stage gain, 0 to 10; 0 skips the stage
-        float gain = 0.0f;    // preamp drive, 1 to 10
-        float mode = 0.0f;    // crossover: 0 Thick, 1 Normal, 2 Open
-        float bright = 0.0f;  // 1 switches the bright shelf in
-        float master = 0.0f;  // power stage drive, 1 to 10
-        float outVol = 0.0f;  // output level in decibels
+        float tsXgain = 0.0f;                // X stage gain, 0 to 10; 0 skips the stage
+        float gain = 0.0f;                   // preamp drive, 1 to 10
+        PreampMode mode = PreampMode::thick; // the preamp's crossover
+        bool bright = false;                 // the bright shelf in
+        float master = 0.0f;                 // power stage drive, 1 to 10
+        float outVol = 0.0f;                 // output level in decibels
     };
 
     /** Sizes everything for host blocks of up to largestBlock samples at every quality

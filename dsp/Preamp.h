@@ -11,6 +11,15 @@
 #include "LinkwitzRileyCrossover.h"
 #include "NonFinite.h"
 #include "ParameterSmoothing.h"
+#include "../libm/tevr_libm.h"
+
+/** The preamp's band split, in the order of the mode names hosts show. */
+enum class PreampMode
+{
+    thick,  // 100 Hz
+    normal, // 250 Hz
+    open    // 400 Hz
+};
 
 /** The two-band preamp: 8 x smoothed `gain` of drive, a Linkwitz-Riley split at the `mode`
     frequency, an asymmetric normalised arctangent per band, the bands summed, then a DC block
@@ -48,19 +57,22 @@ public:
         smoothedGains.assign (maxSamples, 0.0f);
     }
 
-    /** `mode` 0 is "Thick" (100 Hz), 1 "Normal" (250 Hz), anything else "Open" (400 Hz). */
-    static double crossoverFrequencyForMode (float mode) noexcept
+    static double crossoverFrequencyForMode (PreampMode mode) noexcept
     {
-        if (mode == 0.0f)
-            return 100.0;
-
-        if (mode == 1.0f)
-            return 250.0;
+        switch (mode)
+        {
+            case PreampMode::thick:
+                return 100.0;
+            case PreampMode::normal:
+                return 250.0;
+            case PreampMode::open:
+                break;
+        }
 
         return 400.0;
     }
 
-    void setMode (float mode) noexcept
+    void setMode (PreampMode mode) noexcept
     {
         crossover.setCutoffFrequency (tevr::designFrequency (crossoverFrequencyForMode (mode), rate), rate);
     }
@@ -151,9 +163,9 @@ private:
     double shape (double v) const noexcept
     {
         if (v > 0.0)
-            return std::atan (v * (double) k) / atanOfK;
+            return libm::atan (v * (double) k) / atanOfK;
 
-        return std::atan (v * (double) kn) / atanOfKn * 0.9;
+        return libm::atan (v * (double) kn) / atanOfKn * 0.9;
     }
 
     // The normalisers depend on the smoothed gain alone: recomputed only when it moves.
@@ -162,8 +174,8 @@ private:
         normalisedFor = gain;
         k = gain / 3.0f;
         kn = (float) ((double) k / 0.9);
-        atanOfK = (double) std::atan (k);
-        atanOfKn = (double) std::atan (kn);
+        atanOfK = (double) libm::atan (k);
+        atanOfKn = (double) libm::atan (kn);
     }
 
     tevr::LinkwitzRileyCrossover crossover;

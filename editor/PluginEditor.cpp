@@ -121,7 +121,8 @@ juce::String TEVRAudioProcessorEditor::tooltipOf (const ControlTable::Control& r
 
     for (int index = 0; index < choices.size(); ++index)
         crossovers.add (choices[index] + " = " +
-                        juce::String (juce::roundToInt (Preamp::crossoverFrequencyForMode ((float) index))) + "Hz");
+                        juce::String (juce::roundToInt (Preamp::crossoverFrequencyForMode ((PreampMode) index))) +
+                        "Hz");
 
     return juce::String (row.tooltip) + "  " + crossovers.joinIntoString (" | ");
 }

@@ -24,8 +24,9 @@ void TEVRAudioProcessor::parameterChanged (const juce::String& parameterID, floa
 {
     // Any thread, possibly while a block runs: only record the request; the next block
     // applies it as a whole before its first sample.
-    if (parameterID == ParameterIDs::hq || parameterID == ParameterIDs::renderHQ)
-        qualityUpdatePending = true;
+    for (const auto& row : ParameterTable::all)
+        if (row.role == ParameterTable::Role::quality && parameterID == row.id)
+            qualityUpdatePending = true;
 
     toneUpdatePending = true;
 }

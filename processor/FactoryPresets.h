@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterIDs.h"
+#include "ParameterTable.h"
 
 #include <juce_core/juce_core.h>
 

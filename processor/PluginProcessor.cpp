@@ -12,9 +12,9 @@ TEVRAudioProcessor::TEVRAudioProcessor()
     , parameterState (*this, nullptr, "Parameters", createParameterLayout())
 {
     // The parameters block processing does not read itself: they change designs.
-    for (auto* id : {ParameterIDs::hq, ParameterIDs::renderHQ, ParameterIDs::bass, ParameterIDs::mid,
-                     ParameterIDs::treble, ParameterIDs::presence, ParameterIDs::legacyTone})
-        parameterState.addParameterListener (id, this);
+    for (const auto& row : ParameterTable::all)
+        if (row.role != ParameterTable::Role::block)
+            parameterState.addParameterListener (row.id, this);
 }
 
 TEVRAudioProcessor::~TEVRAudioProcessor() = default;

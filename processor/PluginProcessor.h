@@ -5,7 +5,7 @@
 #include "../dsp/AmpChain.h"
 #include "ChainParameters.h"
 #include "EditorSize.h"
-#include "ParameterIDs.h"
+#include "ParameterTable.h"
 
 class TEVRAudioProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
 {

@@ -3,16 +3,17 @@
 #include "processor/FactoryPresets.h"
 #include "processor/ProcessorHarness.h"
 #include "tools/render/ArgumentParser.h"
-#include "tools/render/AudioFiles.h"
-#include "tools/render/StateFile.h"
-#include "tools/render/ToolError.h"
+#include "render/AudioFiles.h"
+#include "render/StateFile.h"
+#include "render/ToolError.h"
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
-    // tevr-render's default: the blocks a render is cut into.
-    const int blockSize = RenderSettings{}.blockSize;
+    // tevr-render's limit for --block.
+    constexpr int maximumBlockSize = 65536;
 
     std::string describeRate (double rate) { return juce::String (rate, 1).toStdString() + " Hz"; }
 } // namespace
@@ -24,11 +25,57 @@ AmpEngine::Error::Error (std::string subjectToUse, std::string problemToUse)
 {
 }
 
-AmpEngine::AmpEngine (double rate)
+AmpEngine::AmpEngine (double rate, int size)
     : sampleRate (rate)
+    , blockSize (size)
     , reference (std::make_unique<TEVRAudioProcessor>())
 {
     checkSampleRate (rate);
+    checkBlockSize (size);
+}
+
+void AmpEngine::checkBlockSize (int size)
+{
+    if (size < 1 || size > maximumBlockSize)
+        throw Error ("block_size", std::to_string (size) + " is outside 1 to " + std::to_string (maximumBlockSize));
+}
+
+void AmpEngine::setBlockSize (int newSize)
+{
+    checkBlockSize (newSize);
+    const std::lock_guard<std::mutex> guard (lock);
+    blockSize = newSize;
+    stream.reset();
+}
+
+std::vector<AutomationEvent> AmpEngine::makeAutomation (const BlockValues& curves)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    std::vector<AutomationEvent> events;
+
+    for (const auto& [id, values] : curves)
+    {
+        ParameterSetting setting;
+        setting.id = juce::String::fromUTF8 (id.c_str());
+
+        for (size_t block = 0; block < values.size(); ++block)
+        {
+            if (block > 0 && values[block] == values[block - 1])
+                continue;
+
+            setting.rawValue = values[block];
+
+            if (const auto problem = Automation::findProblem (setting, reference->parameterState); problem.isNotEmpty())
+                throw Error (id, problem.toStdString());
+
+            events.push_back ({(juce::int64) block * blockSize, setting});
+        }
+    }
+
+    // In time order; at one time in the order the curves were given.
+    std::stable_sort (events.begin(), events.end(),
+                      [] (const AutomationEvent& a, const AutomationEvent& b) { return a.sample < b.sample; });
+    return events;
 }
 
 void AmpEngine::checkSampleRate (double rate)
@@ -52,6 +99,17 @@ ParameterSetting AmpEngine::parse (const std::string& id, const std::string& val
     {
         throw Error (id, error.problem.toStdString());
     }
+}
+
+ParameterSetting AmpEngine::parseAutomation (const std::string& id, const std::string& valueText)
+{
+    const auto setting = parse (id, valueText);
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (const auto problem = Automation::findProblem (setting, reference->parameterState); problem.isNotEmpty())
+        throw Error (id, problem.toStdString());
+
+    return setting;
 }
 
 void AmpEngine::set (const ParameterSetting& setting)
@@ -160,7 +218,8 @@ int AmpEngine::getLatency (int numChannels)
     return processor.getLatencySamples();
 }
 
-void AmpEngine::processWhole (juce::AudioBuffer<float>& audio, double rate, bool compensateLatency)
+void AmpEngine::processWhole (juce::AudioBuffer<float>& audio, double rate, bool compensateLatency,
+                              const std::vector<AutomationEvent>& automation)
 {
     checkSampleRate (rate);
     RenderSettings render;
@@ -168,6 +227,7 @@ void AmpEngine::processWhole (juce::AudioBuffer<float>& audio, double rate, bool
     {
         const std::lock_guard<std::mutex> guard (lock);
         render = makeRenderSettings (compensateLatency);
+        render.automation = automation;
         stream.reset();
     }
 

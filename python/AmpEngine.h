@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/render/RenderEngine.h"
+#include "render/RenderEngine.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +15,7 @@
 class AmpEngine
 {
 public:
-    explicit AmpEngine (double sampleRate);
+    explicit AmpEngine (double sampleRate, int blockSize = RenderSettings{}.blockSize);
 
     // A user's mistake: the argument (a parameter ID, "state", "audio", ...) and what is wrong.
     struct Error : std::runtime_error
@@ -26,6 +26,10 @@ public:
 
     // Checks "ID=VALUE" as tevr-render's --set does; throws Error naming the ID.
     ParameterSetting parse (const std::string& id, const std::string& valueText);
+
+    // The same, for a value a parameter takes during a render: also checked as a row of
+    // tevr-render's --automation is (in range, not a quality switch).
+    ParameterSetting parseAutomation (const std::string& id, const std::string& valueText);
 
     // Applies a checked setting to the sound, and to the running stream if there is one, from
     // its next sample on (as automation would).
@@ -47,12 +51,23 @@ public:
     double getSampleRate() const { return sampleRate; }
     void setSampleRate (double newRate);
 
+    // The blocks the processor runs on (tevr-render's --block); changing it ends a stream.
+    int getBlockSize() const { return blockSize; }
+    void setBlockSize (int newSize);
+
+    // Curves as the values they take at each block's first sample, block after block: the events
+    // that set them as a host would, a change only where the value changes. Each value is checked
+    // as a row of tevr-render's --automation is; throws Error naming the parameter.
+    using BlockValues = std::vector<std::pair<std::string, std::vector<float>>>;
+    std::vector<AutomationEvent> makeAutomation (const BlockValues& curves);
+
     // The latency the offline quality adds at this rate and sound.
     int getLatency (int numChannels);
 
     // A whole signal, as tevr-render renders a file: channels x numSamples, in place. Call it
     // without holding the interpreter's lock.
-    void processWhole (juce::AudioBuffer<float>& audio, double rate, bool compensateLatency);
+    void processWhole (juce::AudioBuffer<float>& audio, double rate, bool compensateLatency,
+                       const std::vector<AutomationEvent>& automation = {});
 
     // One chunk of a stream; returns the output that is ready: that of the whole blocks so far,
     // less the latency's worth at the start when it is compensated. flush() returns the rest.
@@ -66,6 +81,7 @@ public:
     bool isStreaming() const { return stream != nullptr; }
 
     static void checkSampleRate (double rate);
+    static void checkBlockSize (int size);
 
 private:
     RenderSettings makeRenderSettings (bool compensateLatency) const;
@@ -73,6 +89,7 @@ private:
     int runPending (juce::AudioBuffer<float>& output, int written);
 
     double sampleRate;
+    int blockSize;
     juce::MemoryBlock state;
     std::vector<ParameterSetting> settings;
     std::unique_ptr<TEVRAudioProcessor> reference;

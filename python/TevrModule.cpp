@@ -4,8 +4,9 @@
 
 #include "processor/FactoryPresets.h"
 #include "processor/ProcessorHarness.h"
-#include "tools/render/AudioFiles.h"
+#include "render/AudioFiles.h"
 #include "tools/render/RenderTool.h"
+#include "render/ToolError.h"
 
 #include <juce_events/juce_events.h>
 
@@ -165,6 +166,7 @@ PYBIND11_MODULE (_tevr, module)
             }
         });
 
+    module.attr ("version") = TEVR_VERSION;
     module.attr ("min_sample_rate") = AudioFiles::minimumSampleRate;
     module.attr ("max_sample_rate") = AudioFiles::maximumSampleRate;
     module.attr ("parameter_ids") =
@@ -179,16 +181,36 @@ PYBIND11_MODULE (_tevr, module)
         },
         "The parameters with their defaults, in host order.");
     module.def ("presets", &describePresets, "The factory presets with their settings.");
+    module.def (
+        "probe",
+        [] (const std::string& path) -> py::object
+        {
+            try
+            {
+                const auto info = AudioFiles::probe (juce::String::fromUTF8 (path.c_str()));
+                return py::make_tuple (info.numSamples, info.sampleRate);
+            }
+            catch (const ToolError&)
+            {
+                return py::none();
+            }
+        },
+        py::arg ("path"), "(frames, sample rate) of an input as tevr-render reads it, or None when it cannot.");
     module.def ("render", &runRender, py::arg ("arguments"),
                 "Runs tevr-render on the arguments in this process; returns (exit code, stdout, stderr).");
 
     py::class_<AmpEngine> (module, "Engine")
-        .def (py::init<double>(), py::arg ("sample_rate"))
+        .def (py::init<double, int>(), py::arg ("sample_rate"), py::arg ("block_size"))
         .def (
             "check",
             [] (AmpEngine& engine, const std::string& id, const std::string& text)
             { return engine.parse (id, text).rawValue; },
             "Checks a setting as --set does; returns its raw value, or raises ValueError.")
+        .def (
+            "check_automation",
+            [] (AmpEngine& engine, const std::string& id, const std::string& text)
+            { return engine.parseAutomation (id, text).rawValue; },
+            "Checks a value as a row of --automation is; returns its raw value, or raises ValueError.")
         .def ("set", [] (AmpEngine& engine, const std::string& id, const std::string& text)
               { engine.set (engine.parse (id, text)); })
         .def ("apply_preset", &AmpEngine::applyPreset)
@@ -222,20 +244,27 @@ PYBIND11_MODULE (_tevr, module)
                   engine.setState (juce::MemoryBlock (text.data(), text.size()));
               })
         .def_property ("sample_rate", &AmpEngine::getSampleRate, &AmpEngine::setSampleRate)
+        .def_property ("block_size", &AmpEngine::getBlockSize, &AmpEngine::setBlockSize)
         .def ("latency", &AmpEngine::getLatency, py::arg ("channels"))
         .def_property_readonly ("streaming", &AmpEngine::isStreaming)
-        .def ("process",
-              [] (AmpEngine& engine, const Audio& audio, double rate, bool compensate)
-              {
-                  auto buffer = toBuffer (audio);
+        .def (
+            "process",
+            [] (AmpEngine& engine, const Audio& audio, double rate, bool compensate,
+                const AmpEngine::BlockValues& automation)
+            {
+                const auto events = engine.makeAutomation (automation);
+                auto buffer = toBuffer (audio);
 
-                  {
-                      py::gil_scoped_release release;
-                      engine.processWhole (buffer, rate, compensate);
-                  }
+                {
+                    py::gil_scoped_release release;
+                    engine.processWhole (buffer, rate, compensate, events);
+                }
 
-                  return toArray (buffer);
-              })
+                return toArray (buffer);
+            },
+            py::arg ("audio"), py::arg ("rate"), py::arg ("compensate"),
+            py::arg ("automation") = AmpEngine::BlockValues{},
+            "automation: (ID, the curve's values at each block's first sample) pairs.")
         .def ("process_chunk",
               [] (AmpEngine& engine, const Audio& audio, double rate, bool compensate)
               {

@@ -2,10 +2,12 @@
 tevr-render; resuming; a worker killed mid-task; damaged inputs and bad arguments."""
 
 import filecmp
+import hashlib
 import json
 import os
 import signal as signals
 import subprocess
+import sys
 import threading
 import time
 
@@ -129,12 +131,21 @@ def test_a_worker_killed_mid_task_is_retried_and_the_data_set_completes(tmp_path
         (dict(format="mp3"), ValueError, "format: expected one of int24, float32"),
         (dict(preset="Jazz"), ValueError, "unknown preset"),
         (dict(task_seconds=0), ValueError, "task_seconds"),
+        (dict(automation=tevr.Curves("loud", {"gain": [(0, 2), (1, 12)]})), ValueError, "gain: 12 is outside 1 to 10"),
+        (dict(automation=tevr.Curves("hq", {"hq": [(0, True)]})), ValueError, "hq: the quality switches"),
+        (dict(automation=tevr.RandomCurves(2, {"outVol": ("steps", [-30])})), ValueError, "outVol: -30 is outside"),
+        (dict(automation=lambda: tevr.Curves("a b", {"gain": [(0, 1)]})), ValueError, "Curves name"),
+        (dict(automation=lambda: tevr.Curves("late", {"gain": [(-1, 1)]})), ValueError, "gain: -1 is not a time"),
+        (dict(automation=lambda: tevr.RandomCurves(1, {"gain": ("wobble", 1, 2)})), ValueError, "gain: expected"),
+        (dict(automation={"gain": [(0, 1)]}), TypeError, "automation: expected tevr.Curves"),
     ],
 )
 def test_bad_arguments_are_refused_before_anything_is_written(tmp_path, inputs, arguments, error, words):
     call = dict(inputs=inputs, grid_or_sampler={"gain": [1]}, out_dir=tmp_path / "set", workers=0)
     call.update(arguments)
     with pytest.raises(error) as raised:
+        if callable(call.get("automation")):
+            call["automation"] = call["automation"]()  # the curves themselves refuse
         tevr.sweep(**call)
     assert words in str(raised.value)
     assert not (tmp_path / "set").exists()
@@ -173,3 +184,108 @@ def test_the_command_line_sweeps_and_reports_failures_in_one_line(tmp_path, inpu
                          text=True)
     assert bad.returncode == 1 and bad.stderr.strip().splitlines() == [
         "tevr-sweep: gian: unknown parameter 'gian' (known: " + ", ".join(tevr.PARAMETER_IDS) + ")"]
+
+
+def rerender_from_manifest_line(record, output):
+    """What a user does with one line of a manifest, without tevr.sweep: tevr-render's rows file
+    and options."""
+    arguments = [record["input"], "-o", output, "--overwrite", "--format", record["format"]]
+    if record["preset"] is not None:
+        arguments += ["--preset", record["preset"]]
+    for key, value in record["settings"].items():
+        arguments += ["--set", f"{key}={tevr.setting_text(key, value)}"]
+    if record["automation"] is not None:
+        rows = "".join(f"{t!r},{p},{tevr.setting_text(p, v)}\n" for t, p, v in record["automation"]["rows"])
+        automation = f"{output}.csv"
+        with open(automation, "w") as file:
+            file.write("seconds,parameter,value\n" + rows)
+        arguments += ["--automation", automation]
+    run_render(*arguments)
+    return hashlib.sha256(open(output, "rb").read()).hexdigest()
+
+
+def test_a_sweep_with_curves_records_them_and_one_output_renders_again_from_its_line(tmp_path, inputs, render_tool):
+    good = [inputs[0], inputs[2]]
+    swell = tevr.Curves("swell", {"gain": [(0, 2), (0.05, 6.5), (0.15, 9)], "bright": [(0.1, True)]})
+    walks = dict(n=2, curves={"gain": ("walk", 1, 9), "mode": ("steps", ["Thick", "Open"]), "bass": ("steps", 0, 10)},
+                 seed=5, interval=0.01, hold=(0.02, 0.06))
+    result = tevr.sweep(good, {"treble": [3, 8]}, tmp_path / "set", workers=0, format="float32",
+                        automation=[swell, tevr.RandomCurves(**walks)])
+    records = manifest_of(tmp_path / "set")
+    assert result.failed == 0 and len(records) == 2 * 2 * 3 == len(set(r["output"] for r in records))
+    assert [r["automation"]["name"] for r in records[:3]] == ["swell", "random5-0", "random5-1"]
+    assert records[0]["automation"]["rows"] == [[0.0, "gain", 2.0], [0.05, "gain", 6.5], [0.1, "bright", True],
+                                                 [0.15, "gain", 9.0]]
+
+    # Random curves: seeded, different per set, within their bounds, and the curve of the
+    # shorter input (chords, 0.19 s) is the start of that of the longer one (riff, 0.27 s).
+    riff, chords = records[1]["automation"]["rows"], records[7]["automation"]["rows"]
+    assert riff != records[2]["automation"]["rows"] and chords == [row for row in riff if row[0] <= 9000 / 48000]
+    assert all(1 <= v <= 9 for _, p, v in riff if p == "gain") and len([r for r in riff if r[1] == "gain"]) > 3
+    again = tevr.sweep(good, {"treble": [3, 8]}, tmp_path / "again", workers=0, format="float32",
+                       automation=[swell, tevr.RandomCurves(**walks)])
+    assert files_of(tmp_path / "set") == files_of(tmp_path / "again") and again.rendered == len(records)
+
+    # Each line is enough to render its output again.
+    for record in (records[0], records[8]):
+        assert rerender_from_manifest_line(record, str(tmp_path / "one.wav")) == record["sha256"]
+
+
+def test_the_command_line_takes_curve_files_and_random_curves(tmp_path, inputs):
+    (tmp_path / "swell.csv").write_text("seconds,parameter,value\n0,gain,2\n0.1,gain,8\n0.12,mode,Open\n")
+    command = [SWEEP, inputs[0], "-o", str(tmp_path / "set"), "--workers", "0", "--grid", "bass=4",
+               "--automation", str(tmp_path / "swell.csv"), "--random-curves", "2", "--curve", "gain=walk:2:8",
+               "--curve", "bright=steps:0,1", "--curve-seed", "9"]
+    result = subprocess.run(command, capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+    records = manifest_of(tmp_path / "set")
+    assert [r["automation"]["name"] for r in records] == ["swell", "random9-0", "random9-1"]
+    assert records[0]["automation"]["rows"] == [[0.0, "gain", 2.0], [0.1, "gain", 8.0], [0.12, "mode", "Open"]]
+
+    (tmp_path / "bad.csv").write_text("0,gain,2\n0.1,gain,18\n")
+    bad = subprocess.run([SWEEP, inputs[0], "-o", str(tmp_path / "x"), "--grid", "bass=4", "--automation",
+                          str(tmp_path / "bad.csv")], capture_output=True, text=True)
+    assert bad.returncode == 1 and bad.stderr.strip().splitlines() == ["tevr-sweep: gain: 18 is outside 1 to 10"]
+    assert not (tmp_path / "x").exists()
+
+
+# glibc's own choice of processor variant for its maths functions, turned off on one worker.
+BASELINE_VARIANTS = "glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4"
+
+
+def test_workers_with_other_maths_variants_write_the_serial_data_set(tmp_path, inputs):
+    from distributed import Client, LocalCluster, get_task_stream
+
+    good = [inputs[0], inputs[2]]
+    grid = {"gain": [2, 9], "hq": [False, True], "renderHQ": [False, True]}
+    serial = tevr.sweep(good, grid, tmp_path / "serial", workers=0, format="float32")
+
+    # Workers of their own, each a process started with its environment, so that glibc reads
+    # the setting when it loads.
+    with LocalCluster(n_workers=0, processes=True, dashboard_address=None) as cluster, Client(cluster) as client:
+        workers = []
+        try:
+            for number, extra in enumerate(({}, {"GLIBC_TUNABLES": BASELINE_VARIANTS})):
+                log = open(tmp_path / f"worker{number}.log", "w")
+                workers.append(subprocess.Popen(
+                    [sys.executable, "-m", "distributed.cli.dask_worker", cluster.scheduler_address, "--nthreads", "1",
+                     "--no-nanny", "--no-dashboard"],
+                    env={**os.environ, **extra}, stdout=log, stderr=log))
+            client.wait_for_workers(2, timeout=120)
+            tunables = client.run(lambda: os.environ.get("GLIBC_TUNABLES"))
+            assert sorted(tunables.values(), key=str) == [None, BASELINE_VARIANTS]
+
+            with get_task_stream(client) as stream:
+                mixed = tevr.sweep(good, grid, tmp_path / "mixed", client=client, format="float32",
+                                   task_seconds=0.01)
+            assert {task["worker"] for task in stream.data} == set(tunables), "both workers must render"
+        finally:
+            for worker in workers:
+                worker.terminate()
+                worker.wait(60)
+
+    assert mixed.failed == 0 and mixed.rendered == len(serial.records) == 16
+    pairs = list(zip(manifest_of(tmp_path / "serial"), manifest_of(tmp_path / "mixed")))
+    assert [a["output"] for a, _ in pairs] == [b["output"] for _, b in pairs]
+    differ = [a["settings"] for a, b in pairs if a["sha256"] != b["sha256"]]
+    assert not differ, f"{len(differ)} of {len(pairs)} outputs differ from the serial run's: {differ}"

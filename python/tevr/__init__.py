@@ -8,6 +8,7 @@ The same processor as the plug-in and tevr-render, on numpy arrays::
     wet = amp.process(dry)            # dry: float32, shape (n,) or (channels, n)
     amp.gain = 9                      # parameters are attributes
     blob = amp.state                  # the plug-in's state, as a host or --save-state stores it
+    wet = amp.process(dry, automation={"gain": np.linspace(2, 9, dry.shape[-1])})  # moving parameters
 
 Audio is channels first: a mono signal is shape (n,) or (1, n), a stereo one (2, n).
 
@@ -17,16 +18,34 @@ Data sets over a grid of settings run on Dask: see tevr.sweep (and the command t
 from __future__ import annotations
 
 import numbers
+from collections.abc import Mapping
 from typing import Any
 
 import numpy as np
 
 from . import _tevr
 
-__all__ = ["Amp", "PARAMETER_IDS", "parameters", "presets", "sweep", "Grid", "RandomPoints"]
+__all__ = [
+    "Amp",
+    "PARAMETER_IDS",
+    "parameters",
+    "presets",
+    "sweep",
+    "Grid",
+    "RandomPoints",
+    "Curves",
+    "RandomCurves",
+    "__version__",
+]
 
 #: The parameter IDs in host order: the keyword arguments of Amp and the names of its attributes.
 PARAMETER_IDS: tuple[str, ...] = tuple(_tevr.parameter_ids)
+
+#: The version of TEV-R this module runs; pickled Amps carry it.
+__version__: str = _tevr.version
+
+# (min, max) of every parameter, for checking automation curves before anything is processed.
+_RANGES: dict[str, tuple[float, float]] = {p["id"]: (p["min"], p["max"]) for p in _tevr.parameters()}
 
 
 def parameters() -> list[dict[str, Any]]:
@@ -74,6 +93,61 @@ def _check_rate(sample_rate: Any) -> float:
     return rate
 
 
+def _check_block_size(block_size: Any) -> int:
+    if isinstance(block_size, (bool, np.bool_)) or not isinstance(block_size, numbers.Integral):
+        raise TypeError(f"block_size: expected a whole number of samples, got {type(block_size).__name__}")
+    return int(block_size)  # the engine checks the range
+
+
+def _automation_blocks(automation: Any, num_samples: int, block_size: int) -> list[tuple[str, list[float]]]:
+    """Checks every curve whole, then takes its value at each block's first sample."""
+    if not isinstance(automation, Mapping):
+        raise TypeError(
+            "automation: expected a dict of parameter ID to a curve (a 1-D array as long as the audio), "
+            f"got {type(automation).__name__}"
+        )
+    blocks = []
+    for parameter_id, curve in automation.items():
+        if parameter_id not in _RANGES:
+            raise ValueError(f"automation: {parameter_id}: unknown parameter (known: {', '.join(PARAMETER_IDS)})")
+        values = np.asarray(curve)
+        if values.dtype.kind not in "biuf":
+            raise TypeError(f"automation: {parameter_id}: expected a curve of numbers, got dtype {values.dtype}")
+        if values.ndim != 1:
+            raise ValueError(f"automation: {parameter_id}: expected a 1-D curve, got shape {values.shape}")
+        if values.shape[0] != num_samples:
+            raise ValueError(
+                f"automation: {parameter_id}: the curve has {values.shape[0]} samples, the audio {num_samples}"
+            )
+        values = values.astype(np.float64)
+        finite = np.isfinite(values)
+        if not finite.all():
+            index = int(np.argmin(finite))
+            raise ValueError(f"automation: {parameter_id}: {values[index]} at sample {index} is not a finite number")
+        low, high = _RANGES[parameter_id]
+        outside = (values < low) | (values > high)
+        if outside.any():
+            index = int(np.argmax(outside))
+            raise ValueError(
+                f"automation: {parameter_id}: {values[index]:g} at sample {index} is outside {low:g} to {high:g}"
+            )
+        blocks.append((parameter_id, values[::block_size].astype(np.float32).tolist()))
+    return blocks
+
+
+def _restore_amp(payload: Any) -> "Amp":
+    """Unpickles an Amp (see Amp.__reduce__); refuses one from another version."""
+    version = payload.get("tevr") if isinstance(payload, dict) else None
+    if version != __version__:
+        raise ValueError(
+            f"tevr.Amp pickle: made by tevr {version or 'of an unknown version'}, this is tevr {__version__}; "
+            "make the Amp again from its settings or its state"
+        )
+    amp = Amp(payload["sample_rate"], block_size=payload["block_size"])
+    amp.state = payload["state"]
+    return amp
+
+
 def _channels_first(audio: Any) -> tuple[np.ndarray, bool]:
     """audio as a C-contiguous (channels, n) float32 array, and whether it came as (n,)."""
     if not isinstance(audio, np.ndarray):
@@ -97,7 +171,7 @@ def _channels_first(audio: Any) -> tuple[np.ndarray, bool]:
 class Amp:
     """TEV-R v1.1, ready to process numpy audio.
 
-    Amp(sample_rate=48000, preset=None, **settings)
+    Amp(sample_rate=48000, preset=None, block_size=512, **settings)
 
     settings are parameters by ID (see tevr.PARAMETER_IDS and tevr.parameters()), checked as
     tevr-render's --set checks them: gain=7.5, mode="Open" (or 0, 1, 2 for Thick, Normal,
@@ -106,6 +180,14 @@ class Amp:
     the settings are applied after it, as tevr-render --preset P --set ... does.
 
     Every parameter is also an attribute: amp.gain = 7.5, amp.mode -> "Open".
+
+    block_size: the blocks the processor runs on, as a host's buffer (tevr-render --block); also
+    the grid on which automation moves (see process).
+
+    An Amp pickles: its sample rate, block size and sound (settings and state), not a running
+    stream. Unpickled in another process or on another machine with the same tevr version, it
+    renders the same bytes as the original would from a reset; a pickle from another version
+    raises ValueError naming both versions.
 
     process() renders as tevr-render does: offline, so the quality follows the switches
     (renderHQ selects the linear-phase render quality, else hq the oversampled one, else none),
@@ -118,8 +200,10 @@ class Amp:
 
     __slots__ = ("_engine", "_stream_mono")
 
-    def __init__(self, sample_rate: float = 48000, preset: str | None = None, **settings: Any) -> None:
-        object.__setattr__(self, "_engine", _tevr.Engine(_check_rate(sample_rate)))
+    def __init__(
+        self, sample_rate: float = 48000, preset: str | None = None, block_size: int = 512, **settings: Any
+    ) -> None:
+        object.__setattr__(self, "_engine", _tevr.Engine(_check_rate(sample_rate), _check_block_size(block_size)))
         object.__setattr__(self, "_stream_mono", False)
         if preset is not None:
             if not isinstance(preset, str):
@@ -128,12 +212,18 @@ class Amp:
         self.set(**settings)
 
     @classmethod
-    def from_state(cls, state: bytes, sample_rate: float = 48000) -> "Amp":
+    def from_state(cls, state: bytes, sample_rate: float = 48000, block_size: int = 512) -> "Amp":
         """An Amp holding the sound of a saved state: the bytes tevr-render --save-state writes
         or a host stores. A damaged state raises ValueError saying what is wrong."""
-        amp = cls(sample_rate)
+        amp = cls(sample_rate, block_size=block_size)
         amp.state = state
         return amp
+
+    def __reduce__(self) -> tuple[Any, ...]:
+        # The state holds every setting; a stream's history is not part of the sound.
+        payload = {"tevr": __version__, "sample_rate": self.sample_rate, "block_size": self.block_size,
+                   "state": self.state}
+        return (_restore_amp, (payload,))
 
     def set(self, **settings: Any) -> None:
         """Sets several parameters at once: amp.set(gain=7.5, mode="Open"). All are checked
@@ -168,6 +258,15 @@ class Amp:
         self._engine.sample_rate = _check_rate(rate)
 
     @property
+    def block_size(self) -> int:
+        """The blocks the processor runs on (and automation moves on); changing it ends a stream."""
+        return self._engine.block_size
+
+    @block_size.setter
+    def block_size(self, size: int) -> None:
+        self._engine.block_size = _check_block_size(size)
+
+    @property
     def latency(self) -> int:
         """The delay in samples at the offline quality, rate and settings; process()
         compensates it unless told not to."""
@@ -188,6 +287,7 @@ class Amp:
         sample_rate: float | None = None,
         reset: bool = True,
         compensate_latency: bool = True,
+        automation: Mapping[str, Any] | None = None,
     ) -> np.ndarray:
         """Runs audio through the amp and returns the result in a new array.
 
@@ -199,6 +299,18 @@ class Amp:
             False continues a stream: the processor keeps its state from the previous call.
         compensate_latency: True drops the processor's latency from the start, so the output
             lines up with the input; False keeps the delay.
+        automation: parameters that move, {"gain": curve, "bright": curve, ...}: each curve a
+            1-D array of numbers (raw values, as settings take them: a switch 0 or 1, mode 0 to
+            2) as long as the audio. The processor runs on blocks of block_size samples; before
+            each block, each automated parameter is set, as a host sets automation, to its
+            curve's value at the block's first sample (the first block's values are set before
+            the processor starts, in place of the Amp's settings for those parameters). The
+            output is bit-identical to tevr-render --automation with a row at each change, and
+            to the plug-in automated by a host on the same blocks. Every value of every curve is
+            checked first: an unknown ID, a curve of another length, a value that is not finite
+            or is outside the parameter's range raises ValueError naming the parameter, and
+            nothing is processed. The quality switches (hq, renderHQ) cannot be automated. Only
+            with reset=True.
 
         Streaming (reset=False): a stream starts at the first such call (after creation,
         reset(), flush() or a call with reset=True) and keeps its channels and rate. The
@@ -216,8 +328,13 @@ class Amp:
         """
         array, mono = _channels_first(audio)
         rate = self.sample_rate if sample_rate is None else _check_rate(sample_rate)
+        if automation is not None and not reset:
+            raise ValueError(
+                "automation: only for a whole signal (reset=True); in a stream, set parameters between chunks"
+            )
         if reset:
-            output = self._engine.process(array, rate, bool(compensate_latency))
+            blocks = [] if automation is None else _automation_blocks(automation, array.shape[1], self.block_size)
+            output = self._engine.process(array, rate, bool(compensate_latency), blocks)
         else:
             output = self._engine.process_chunk(array, rate, bool(compensate_latency))
             object.__setattr__(self, "_stream_mono", mono)
@@ -236,14 +353,14 @@ class Amp:
         self._engine.reset()
 
     def __setattr__(self, name: str, value: Any) -> None:
-        if name in PARAMETER_IDS or name in ("state", "sample_rate"):
+        if name in PARAMETER_IDS or name in ("state", "sample_rate", "block_size"):
             object.__setattr__(self, name, value)
         else:
             raise AttributeError(f"{name}: unknown parameter (known: {', '.join(PARAMETER_IDS)})")
 
     def __repr__(self) -> str:
         values = ", ".join(f"{p['id']}={p['current']!r}" for p in self.parameters())
-        return f"tevr.Amp(sample_rate={self.sample_rate:g}, {values})"
+        return f"tevr.Amp(sample_rate={self.sample_rate:g}, block_size={self.block_size}, {values})"
 
 
 def _parameter_property(info: dict[str, Any]) -> property:
@@ -270,4 +387,4 @@ for _info in _tevr.parameters():
     setattr(Amp, _info["id"], _parameter_property(_info))
 del _info
 
-from .sweep import Grid, RandomPoints, sweep  # noqa: E402  (sweep imports tevr's names above)
+from .sweep import Curves, Grid, RandomCurves, RandomPoints, sweep  # noqa: E402  (sweep imports tevr's names above)

@@ -8,8 +8,14 @@
 writes one WAV per (input, point) into dataset/, byte for byte what
 ``tevr-render INPUT -o OUT --set ...`` writes (the render runs tevr-render's own code in the
 worker), and dataset/manifest.jsonl: one JSON object per pair, in input order then point order,
-with input, settings, preset, format, output (relative to the folder), frames, sha256, status
-("ok" or "failed") and reason (tevr-render's one-line error for a failed pair).
+with input, settings, preset, format, automation, output (relative to the folder), frames,
+sha256, status ("ok" or "failed") and reason (tevr-render's one-line error for a failed pair).
+
+Parameters may also move during each render: ``automation=`` takes curve sets (tevr.Curves, a
+named set, or tevr.RandomCurves, seeded random walks and steps), each crossed with every point.
+A pair's automation is recorded in its manifest line as its name and its rows
+[seconds, parameter, value], the rows of ``tevr-render --automation``, so that each output can
+be rendered again alone from its line.
 
 The work runs on a Dask cluster: a LocalCluster on this machine when no client is given, or the
 cluster of ``client`` (a distributed.Client) or ``scheduler`` ("tcp://host:8786"). Workers of a
@@ -118,6 +124,246 @@ class RandomPoints:
         return f"RandomPoints({self.n}, {self.ranges!r}, seed={self.seed})"
 
 
+_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*")
+
+
+def _check_name(name: Any, what: str) -> str:
+    if not isinstance(name, str) or not _NAME.fullmatch(name):
+        raise ValueError(f"{what}: expected a name of letters, digits, '.', '_' or '-', got {name!r}")
+    return name
+
+
+def _check_seconds(parameter_id: str, seconds: Any) -> float:
+    if isinstance(seconds, bool) or not isinstance(seconds, (int, float)) or not 0 <= seconds < float("inf"):
+        raise ValueError(f"automation: {parameter_id}: {seconds!r} is not a time in seconds (0 or more)")
+    return float(seconds)
+
+
+class Curves:
+    """A named set of automation curves in time: Curves("swell", {"gain": [(0, 2), (1.5, 8)],
+    "bright": [(0, False), (2.0, True)]}). Each curve is a list of (seconds, value) steps: a
+    value holds from its time until the next; before its first step a parameter keeps the
+    point's setting. These are the rows of tevr-render --automation (Curves.from_csv reads
+    such a file), with its rule: a step is set before the first block that starts at or after
+    its time."""
+
+    def __init__(self, name: str, curves: Mapping[str, Sequence[tuple[float, Any]]]) -> None:
+        self.name = _check_name(name, "Curves name")
+        if not isinstance(curves, Mapping) or not curves:
+            raise ValueError("curves: expected a dict of parameter ID to a list of (seconds, value) steps")
+        self.curves = {}
+        for parameter_id, steps in curves.items():
+            if isinstance(steps, (str, bytes)) or not isinstance(steps, Iterable):
+                raise TypeError(f"automation: {parameter_id}: expected a list of (seconds, value) steps")
+            checked = []
+            for step in steps:
+                if not isinstance(step, (tuple, list)) or len(step) != 2:
+                    raise ValueError(f"automation: {parameter_id}: expected (seconds, value) steps, got {step!r}")
+                checked.append((_check_seconds(parameter_id, step[0]), step[1]))
+            self.curves[parameter_id] = checked
+
+    @classmethod
+    def from_csv(cls, path: str | os.PathLike, name: str | None = None) -> "Curves":
+        """Reads a tevr-render --automation file (seconds,parameter,value rows); the name is the
+        file's stem unless given."""
+        path = os.fspath(path)
+        curves: dict[str, list[tuple[float, Any]]] = {}
+        try:
+            with open(path, encoding="utf-8") as file:
+                lines = file.read().splitlines()
+        except (OSError, UnicodeDecodeError) as error:
+            raise ValueError(f"{path}: cannot be read ({getattr(error, 'strerror', None) or error})") from None
+        for number, line in enumerate(lines, 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            fields = [field.strip() for field in line.split(",")]
+            if len(fields) != 3:
+                raise ValueError(f"{path}:{number}: expected seconds,parameter,value, for example 1.5,gain,7")
+            if not curves and fields[0].lower() == "seconds" and fields[1].lower() == "parameter":
+                continue
+            try:
+                seconds = float(fields[0])
+            except ValueError:
+                raise ValueError(f"{path}:{number}: '{fields[0]}' is not a time in seconds") from None
+            try:
+                value: Any = float(fields[2])
+            except ValueError:
+                value = fields[2]
+            curves.setdefault(fields[1], []).append((seconds, value))
+        if not curves:
+            raise ValueError(f"{path}: no rows of seconds,parameter,value")
+        return cls(name if name is not None else _stem(path), curves)
+
+    def rows(self, seconds: float | None = None) -> list[list[Any]]:
+        """[seconds, parameter, value] rows in time order (host order at one time)."""
+        from . import PARAMETER_IDS
+
+        order = {parameter_id: index for index, parameter_id in enumerate(PARAMETER_IDS)}
+        rows = [[t, parameter_id, value] for parameter_id, steps in self.curves.items() for t, value in steps]
+        return sorted(rows, key=lambda row: (row[0], order.get(row[1], len(order))))
+
+    def sets(self) -> list[tuple[str, Any]]:
+        return [(self.name, self.rows)]
+
+    def __repr__(self) -> str:
+        return f"Curves({self.name!r}, {self.curves!r})"
+
+
+class RandomCurves:
+    """n seeded sets of random curves: RandomCurves(4, {"gain": ("walk", 2, 8),
+    "bright": ("steps", [False, True]), "bass": ("steps", 0, 10)}, seed=1).
+
+    walk: a smooth random walk between low and high, a new value every `interval` seconds
+        (its speed drifts, so it glides rather than jitters; it turns back at the bounds).
+    steps: a value held for a random time of hold[0] to hold[1] seconds, then another: one of
+        the list's values, or drawn between low and high.
+    Values snap to the parameter's step, as RandomPoints' do. The curves run for the input's
+    length (or duration seconds when given). Set k of a seed is the same on every machine, and the curve of a shorter input is the
+    start of that of a longer one. Set k is named random<seed>-<k>."""
+
+    def __init__(
+        self,
+        n: int,
+        curves: Mapping[str, tuple[Any, ...]],
+        seed: int = 0,
+        interval: float = 0.05,
+        hold: tuple[float, float] = (0.25, 2.0),
+        duration: float | None = None,
+    ) -> None:
+        if isinstance(n, bool) or not isinstance(n, int) or n < 1:
+            raise ValueError(f"n: expected a whole number of curve sets of 1 or more, got {n!r}")
+        if isinstance(seed, bool) or not isinstance(seed, int):
+            raise TypeError(f"seed: expected a whole number, got {type(seed).__name__}")
+        if not isinstance(curves, Mapping) or not curves:
+            raise ValueError("curves: expected a dict of parameter ID to ('walk', low, high) or ('steps', ...)")
+        for parameter_id, spec in curves.items():
+            ok = isinstance(spec, tuple) and len(spec) >= 2 and spec[0] in ("walk", "steps")
+            if ok and spec[0] == "walk" or ok and len(spec) == 3:
+                ok = len(spec) == 3 and all(isinstance(v, (int, float)) and not isinstance(v, bool) for v in spec[1:])
+            elif ok:
+                ok = isinstance(spec[1], list) and len(spec[1]) > 0
+            if not ok:
+                raise ValueError(
+                    f"automation: {parameter_id}: expected ('walk', low, high), ('steps', low, high) or "
+                    f"('steps', [values]), got {spec!r}"
+                )
+        if not (isinstance(interval, (int, float)) and interval > 0):
+            raise ValueError(f"interval: expected a positive number of seconds, got {interval!r}")
+        if not (isinstance(hold, tuple) and len(hold) == 2 and 0 < hold[0] <= hold[1]):
+            raise ValueError(f"hold: expected (shortest, longest) positive seconds, got {hold!r}")
+        if duration is not None and not (isinstance(duration, (int, float)) and duration >= 0):
+            raise ValueError(f"duration: expected seconds, got {duration!r}")
+        self.n, self.curves, self.seed = n, dict(curves), seed
+        self.interval, self.hold, self.duration = float(interval), (float(hold[0]), float(hold[1])), duration
+
+    def _rows(self, k: int, seconds: float | None) -> list[list[Any]]:
+        from . import PARAMETER_IDS, parameters
+
+        length = self.duration if self.duration is not None else seconds
+        if length is None:
+            return []  # an input tevr-render cannot read: its render fails and says why
+        infos = {p["id"]: p for p in parameters()}
+        rows = []
+        for parameter_id, spec in self.curves.items():
+            # One stream per set and parameter, from random.random() and arithmetic only, so
+            # that it is the same on every machine and for every input length.
+            generator = random.Random(f"{self.seed}/{k}/{parameter_id}")
+            info = infos.get(parameter_id)
+
+            def snap(value: float) -> float:
+                if info is None or info["step"] <= 0:
+                    return value
+                step = info["step"]
+                decimals = max(0, -int(f"{step:e}".split("e")[1]))
+                return round(info["min"] + round((value - info["min"]) / step) * step, decimals)
+
+            last = None
+            t = 0.0
+            if spec[0] == "walk":
+                low, high = float(spec[1]), float(spec[2])
+                position, speed, count = generator.random(), 0.0, 0
+                while t <= length:
+                    value = min(max(snap(low + (high - low) * position), min(low, high)), max(low, high))
+                    if value != last:
+                        rows.append([t, parameter_id, value])
+                        last = value
+                    # The speed (range per second) drifts at random and decays a little.
+                    speed = 0.9 * speed + (generator.random() - 0.5)
+                    position += speed * self.interval
+                    if position > 1.0 or position < 0.0:
+                        position = 2.0 - position if position > 1.0 else -position
+                        position, speed = min(max(position, 0.0), 1.0), -speed
+                    count += 1
+                    t = count * self.interval
+            else:
+                while t <= length:
+                    if isinstance(spec[1], list):
+                        value = spec[1][generator.randrange(len(spec[1]))]
+                    else:
+                        low, high = float(spec[1]), float(spec[2])
+                        value = min(max(snap(low + (high - low) * generator.random()), min(low, high)), max(low, high))
+                    if value != last:
+                        rows.append([t, parameter_id, value])
+                        last = value
+                    t += self.hold[0] + (self.hold[1] - self.hold[0]) * generator.random()
+        order = {parameter_id: index for index, parameter_id in enumerate(PARAMETER_IDS)}
+        return sorted(rows, key=lambda row: (row[0], order.get(row[1], len(order))))
+
+    def sets(self) -> list[tuple[str, Any]]:
+        return [(f"random{self.seed}-{k}", lambda seconds, k=k: self._rows(k, seconds)) for k in range(self.n)]
+
+    def __repr__(self) -> str:
+        return f"RandomCurves({self.n}, {self.curves!r}, seed={self.seed})"
+
+
+def _curve_sets(automation: Any) -> list[tuple[str, Any]]:
+    """(name, rows for an input of so many seconds) for every curve set; [(None, None)] for none."""
+    if automation is None:
+        return [(None, None)]
+    items = automation if isinstance(automation, (list, tuple)) else [automation]
+    sets = []
+    for item in items:
+        if not isinstance(item, (Curves, RandomCurves)):
+            raise TypeError(
+                f"automation: expected tevr.Curves, tevr.RandomCurves or a list of them, got {type(item).__name__}"
+            )
+        sets += item.sets()
+    if not sets:
+        raise ValueError("automation: no curve sets")
+    names = [name for name, _ in sets]
+    if len(set(names)) != len(names):
+        raise ValueError(f"automation: two curve sets are named {next(n for n in names if names.count(n) > 1)}")
+    return sets
+
+
+def _canonical_rows(rows: list[list[Any]], engine: Any) -> list[list[Any]]:
+    """Rows checked as tevr-render checks --automation, with values spelled as settings are."""
+    from . import setting_text
+
+    canonical = []
+    for seconds, parameter_id, value in rows:
+        if not isinstance(parameter_id, str):
+            raise TypeError(f"automation: parameter IDs are strings, got {parameter_id!r}")
+        _check_seconds(parameter_id, seconds)
+        engine.check_automation(parameter_id, setting_text(parameter_id, value))
+        if hasattr(value, "item") and not isinstance(value, (str, bytes)):
+            value = value.item()
+        if not isinstance(value, (bool, str)):
+            value = float(value)
+        canonical.append([float(seconds), parameter_id, value])
+    return canonical
+
+
+def automation_csv(rows: list[list[Any]]) -> str:
+    """Rows as the text of a tevr-render --automation file."""
+    from . import setting_text
+
+    lines = ["seconds,parameter,value"]
+    lines += [f"{seconds!r},{parameter_id},{setting_text(parameter_id, value)}" for seconds, parameter_id, value in rows]
+    return "\n".join(lines) + "\n"
+
+
 @dataclass
 class SweepResult:
     """What a sweep did: the manifest's records (in order) and how many pairs were rendered,
@@ -178,19 +424,24 @@ def _stem(path: str) -> str:
     return re.sub(r"[^A-Za-z0-9._-]+", "_", stem).strip("._")[:60] or "input"
 
 
-def _output_name(input_name: str, settings: dict[str, Any], preset: str | None, fmt: str) -> str:
-    key = json.dumps({"input": input_name, "settings": settings, "preset": preset, "format": fmt}, sort_keys=True)
+def _output_name(
+    input_name: str, settings: dict[str, Any], preset: str | None, fmt: str, automation: dict[str, Any] | None
+) -> str:
+    fields = {"input": input_name, "settings": settings, "preset": preset, "format": fmt}
+    if automation is not None:  # without automation, names stay those of earlier sweeps
+        fields["automation"] = automation
+    key = json.dumps(fields, sort_keys=True)
     return f"{_stem(input_name)}-{hashlib.sha256(key.encode()).hexdigest()[:16]}.wav"
 
 
 def _record(pair: dict[str, Any], **outcome: Any) -> dict[str, Any]:
-    record = {key: pair[key] for key in ("input", "settings", "preset", "format", "output")}
+    record = {key: pair[key] for key in ("input", "settings", "preset", "format", "automation", "output")}
     record.update({"frames": None, "sha256": None, "status": "ok", "reason": None})
     record.update(outcome)
     return record
 
 
-def _render_arguments(pair: dict[str, Any]) -> list[str]:
+def _render_arguments(pair: dict[str, Any], automation_file: str | None = None) -> list[str]:
     from . import setting_text
 
     arguments = ["-o", pair["output_path"], "--format", pair["format"], "--jobs", "1", "--overwrite"]
@@ -198,6 +449,8 @@ def _render_arguments(pair: dict[str, Any]) -> list[str]:
         arguments += ["--preset", pair["preset"]]
     for parameter_id, value in pair["settings"].items():
         arguments += ["--set", f"{parameter_id}={setting_text(parameter_id, value)}"]
+    if automation_file is not None:
+        arguments += ["--automation", automation_file]
     return arguments + ["--", pair["input_path"]]
 
 
@@ -226,7 +479,16 @@ def render_pair(pair: dict[str, Any]) -> tuple[dict[str, Any], str]:
         except OSError:
             pass
 
-    code, _, stderr = _tevr.render(_render_arguments(pair))
+    if pair["automation"] is None:
+        code, _, stderr = _tevr.render(_render_arguments(pair))
+    else:
+        import tempfile
+
+        with tempfile.TemporaryDirectory(prefix="tevr-sweep-") as folder:
+            csv = os.path.join(folder, "automation.csv")
+            with open(csv, "w", encoding="utf-8") as file:
+                file.write(automation_csv(pair["automation"]["rows"]))
+            code, _, stderr = _tevr.render(_render_arguments(pair, csv))
     if code != 0:
         return _record(pair, status="failed", reason=_failure_reason(pair, stderr)), "failed"
     try:
@@ -304,6 +566,7 @@ def sweep(
     format: str = "int24",
     task_seconds: float = DEFAULT_TASK_SECONDS,
     progress: bool | None = None,
+    automation: Any = None,
 ) -> SweepResult:
     """Renders every input against every point into out_dir and writes its manifest.
 
@@ -318,6 +581,9 @@ def sweep(
     format: "int24" (tevr-render's default) or "float32".
     task_seconds: the audio seconds grouped into one task.
     progress: a progress bar on stderr; by default when stderr is a terminal.
+    automation: curve sets the parameters follow during each render: a tevr.Curves, a
+        tevr.RandomCurves or a list of them; every point is rendered with every set. Each
+        manifest line records its set's name and rows.
 
     Raises ValueError or TypeError naming a bad argument before anything is written. A pair that
     fails (a damaged input, say) is recorded as failed with tevr-render's reason; the rest goes on.
@@ -338,13 +604,28 @@ def sweep(
     if client is not None and scheduler is not None:
         raise ValueError("scheduler: give a client or a scheduler address, not both")
 
-    engine = _tevr.Engine(48000.0)
+    engine = _tevr.Engine(48000.0, 512)
     if preset is not None:
         engine.apply_preset(preset)
         preset = next(p["slug"] for p in _tevr.presets() if preset.lower() in (p["slug"], p["name"].lower()))
     points = [_canonical_point(point, engine) for point in _points(grid_or_sampler)]
     if not points:
         raise ValueError("grid_or_sampler: no points")
+    curve_sets = _curve_sets(automation)
+
+    # The curves of every input, as long as it is, checked before anything is written.
+    curves_of: dict[tuple[str, int], dict[str, Any] | None] = {}
+    for input_name in inputs:
+        length = None
+        if automation is not None:
+            probed = _tevr.probe(os.path.abspath(input_name))
+            length = None if probed is None else probed[0] / probed[1]
+        for number, (name, rows) in enumerate(curve_sets):
+            if name is None:
+                curves_of[input_name, number] = None
+                continue
+            made = rows(length)
+            curves_of[input_name, number] = {"name": name, "rows": _canonical_rows(made, engine)}
 
     out_dir = os.fspath(out_dir)
     if os.path.exists(out_dir) and not os.path.isdir(out_dir):
@@ -363,20 +644,23 @@ def sweep(
         if record.get("status") == "ok" and isinstance(record.get("sha256"), str):
             previous[record["output"]] = record
     pairs = []
-    for input_name, point in itertools.product(inputs, points):
-        output = _output_name(os.path.normpath(input_name), point, preset, format)
+    for input_name, point, number in itertools.product(inputs, points, range(len(curve_sets))):
+        curves = curves_of[input_name, number]
+        output = _output_name(os.path.normpath(input_name), point, preset, format, curves)
         pair = {
             "index": len(pairs),
             "input": input_name,
             "settings": point,
             "preset": preset,
             "format": format,
+            "automation": curves,
             "output": output,
             "input_path": os.path.abspath(input_name),
             "output_path": os.path.abspath(os.path.join(out_dir, output)),
         }
         earlier = previous.get(output)
-        if earlier is not None and all(earlier.get(k) == pair[k] for k in ("input", "settings", "preset", "format")):
+        same = ("input", "settings", "preset", "format", "automation")
+        if earlier is not None and all(earlier.get(k) == pair[k] for k in same):
             pair["expected"] = earlier
         pairs.append(pair)
 
@@ -487,6 +771,9 @@ def main(argv: Sequence[str] | None = None) -> int:
         "  tevr-sweep di/*.wav -o dataset --grid gain=2,5,8 --grid mode=Thick,Open\n"
         "  tevr-sweep di/*.wav -o dataset --random 200 --seed 7 --range gain=0:10 --range mode=Thick,Open\n"
         "  tevr-sweep di/*.wav -o dataset --grid gain=1,9 --scheduler tcp://head:8786\n"
+        "  tevr-sweep di/*.wav -o dataset --grid mode=Thick,Open --automation swell.csv\n"
+        "  tevr-sweep di/*.wav -o dataset --grid mode=Thick,Open --random-curves 5 --curve gain=walk:2:9 "
+        "--curve bright=steps:0,1\n"
         "Run it again to resume: outputs that match the manifest are kept.",
         formatter_class=argparse.RawDescriptionHelpFormatter,
     )
@@ -503,6 +790,22 @@ def main(argv: Sequence[str] | None = None) -> int:
     parser.add_argument(
         "--task-seconds", type=float, default=DEFAULT_TASK_SECONDS, help="audio seconds per task (default %(default)g)"
     )
+    parser.add_argument(
+        "--automation",
+        action="append",
+        default=[],
+        metavar="FILE",
+        help="a curve set: a tevr-render --automation file (seconds,parameter,value rows), named by its stem",
+    )
+    parser.add_argument("--random-curves", type=int, metavar="N", help="N seeded sets of random curves (see --curve)")
+    parser.add_argument(
+        "--curve",
+        action="append",
+        default=[],
+        metavar="ID=walk:LOW:HIGH|ID=steps:LOW:HIGH|ID=steps:V1,V2,...",
+        help="a random curve of --random-curves: a smooth random walk or held steps",
+    )
+    parser.add_argument("--curve-seed", type=int, default=0, help="the seed of --random-curves (default 0)")
     parser.add_argument("--no-progress", action="store_true", help="no progress bar")
     arguments = parser.parse_args(argv)
 
@@ -546,6 +849,25 @@ def main(argv: Sequence[str] | None = None) -> int:
                 parameter_id, rest = split("--grid", text)
                 axes[parameter_id] = values(rest)
             sampler = Grid(axes)
+        curve_sets: list[Any] = [Curves.from_csv(path) for path in arguments.automation]
+        if arguments.random_curves is not None:
+            specs: dict[str, tuple[Any, ...]] = {}
+            for text in arguments.curve:
+                parameter_id, rest = split("--curve", text)
+                kind, _, spec = rest.partition(":")
+                if kind == "steps" and ":" not in spec:
+                    specs[parameter_id] = ("steps", values(spec))
+                    continue
+                low, _, high = spec.partition(":")
+                try:
+                    specs[parameter_id] = (kind, float(low), float(high))
+                except ValueError:
+                    parser.error(f"--curve {text}: expected ID=walk:LOW:HIGH, ID=steps:LOW:HIGH or ID=steps:V1,V2,...")
+            if not specs:
+                parser.error("--random-curves: give the curves with --curve")
+            curve_sets.append(RandomCurves(arguments.random_curves, specs, seed=arguments.curve_seed))
+        elif arguments.curve:
+            parser.error("--curve: give --random-curves N too")
         result = sweep(
             arguments.inputs,
             sampler,
@@ -556,8 +878,9 @@ def main(argv: Sequence[str] | None = None) -> int:
             format=arguments.format,
             task_seconds=arguments.task_seconds,
             progress=False if arguments.no_progress else None,
+            automation=curve_sets or None,
         )
-    except (ValueError, TypeError) as error:
+    except (ValueError, TypeError, OSError) as error:
         print(f"tevr-sweep: {error}", file=sys.stderr)
         return 1
 

@@ -136,16 +136,16 @@ TEST (Preamp, ModeSelectsTheCrossoverFrequency)
 {
     const struct
     {
-        float mode;
+        PreampMode mode;
         double hz;
-    } table[] = {{0.0f, 100.0}, {1.0f, 250.0}, {2.0f, 400.0}, {1.5f, 400.0}};
+    } table[] = {{PreampMode::thick, 100.0}, {PreampMode::normal, 250.0}, {PreampMode::open, 400.0}};
 
     for (auto row : table)
     {
         Preamp preamp;
         preamp.prepare (48000.0);
         preamp.setMode (row.mode);
-        EXPECT_EQ (preamp.getCrossoverFrequency(), row.hz) << row.mode;
+        EXPECT_EQ (preamp.getCrossoverFrequency(), row.hz) << (int) row.mode;
     }
 }
 

@@ -127,8 +127,8 @@ TEST (NonFinite, ResetAndPrepareBringAPoisonedChainBack)
     AmpChain::Values good;
     good.tsXgain = 4.0f;
     good.gain = 6.0f;
-    good.mode = 1.0f;
-    good.bright = 1.0f;
+    good.mode = PreampMode::normal;
+    good.bright = true;
     good.master = 5.0f;
     auto bad = good;
     bad.tsXgain = infinity;

@@ -6,7 +6,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "processor/ParameterIDs.h"
+#include "processor/ParameterTable.h"
 
 class ReferenceChain
 {

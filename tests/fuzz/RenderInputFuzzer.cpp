@@ -4,9 +4,9 @@
 // UndefinedBehaviorSanitizer. libsndfile and its codecs are Debian's builds, not instrumented:
 // the sanitizers see their memory only where it meets ours (and through malloc and memcpy).
 
-#include "tools/render/AudioFiles.h"
-#include "tools/render/RenderEngine.h"
-#include "tools/render/ToolError.h"
+#include "render/AudioFiles.h"
+#include "render/RenderEngine.h"
+#include "render/ToolError.h"
 
 #include <juce_events/juce_events.h>
 

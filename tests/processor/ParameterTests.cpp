@@ -51,14 +51,15 @@ TEST (Parameters, HostSeesTheTableInOrder)
         EXPECT_TRUE (p->isAutomatable());
         EXPECT_EQ (p->getVersionHint(), 1);
 
+        // To the bit: hosts and saved sessions hold these.
         const auto& range = p->getNormalisableRange();
-        EXPECT_FLOAT_EQ (range.start, row.start);
-        EXPECT_FLOAT_EQ (range.end, row.end);
-        EXPECT_FLOAT_EQ (range.interval, row.step);
-        EXPECT_FLOAT_EQ (range.skew, row.skew);
+        EXPECT_EQ (range.start, row.start);
+        EXPECT_EQ (range.end, row.end);
+        EXPECT_EQ (range.interval, row.step);
+        EXPECT_EQ (range.skew, row.skew);
         EXPECT_FALSE (range.symmetricSkew);
 
-        EXPECT_FLOAT_EQ (f.raw (row.id), row.defaultValue);
+        EXPECT_EQ (f.raw (row.id), row.defaultValue);
         EXPECT_NEAR (p->getDefaultValue(), row.defaultNormalised, 1.0e-4f);
         EXPECT_NEAR (p->getValue(), row.defaultNormalised, 1.0e-4f);
         EXPECT_EQ (p->getCurrentValueAsText(), row.defaultText);

@@ -1,7 +1,7 @@
 #include "RenderTestSupport.h"
 
-#include "tools/render/AtomicFile.h"
-#include "tools/render/ToolError.h"
+#include "render/AtomicFile.h"
+#include "render/ToolError.h"
 
 #include <functional>
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "RenderTestSupport.h"
-#include "tools/render/AtomicFile.h"
-#include "tools/render/ToolError.h"
+#include "render/AtomicFile.h"
+#include "render/ToolError.h"
 
 #include <atomic>
 #include <thread>

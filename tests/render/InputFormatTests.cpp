@@ -1,6 +1,6 @@
 #include "RenderTestSupport.h"
 
-#include "tools/render/AudioFiles.h"
+#include "render/AudioFiles.h"
 
 namespace
 {

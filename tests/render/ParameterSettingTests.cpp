@@ -1,6 +1,6 @@
 #include "RenderTestSupport.h"
-#include "tools/render/ParameterSettings.h"
-#include "tools/render/ToolError.h"
+#include "render/ParameterSettings.h"
+#include "render/ToolError.h"
 
 TEST_F (RenderTest, SettingsAreClampedAndSnappedLikeHostAutomation)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tools/render/RenderTool.h"
-#include "tools/render/RenderEngine.h"
+#include "render/RenderEngine.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>

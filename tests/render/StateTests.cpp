@@ -1,5 +1,5 @@
 #include "RenderTestSupport.h"
-#include "tools/render/StateFile.h"
+#include "render/StateFile.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "ArgumentParser.h"
-#include "ToolError.h"
+#include "render/ToolError.h"
 
 #include <iomanip>
 #include <sstream>
@@ -37,8 +37,8 @@ namespace
 
     bool takesValue (const juce::String& option)
     {
-        return juce::StringArray{"-o",     "--output", "--set",   "--state", "--save-state",
-                                 "--plot", "--format", "--block", "--jobs",  "--preset"}
+        return juce::StringArray{"-o",       "--output", "--set",  "--state",  "--save-state", "--plot",
+                                 "--format", "--block",  "--jobs", "--preset", "--automation"}
             .contains (option);
     }
 } // namespace
@@ -117,6 +117,13 @@ RenderOptions parseArguments (const juce::StringArray& arguments)
             options.listFormats = true;
         else if (argument == "--state")
             options.stateFile = value;
+        else if (argument == "--automation")
+        {
+            if (options.automationFile.isNotEmpty())
+                throw ToolError (argument + " " + value, "only one automation file can be given");
+
+            options.automationFile = value;
+        }
         else if (argument == "--save-state")
             options.saveStateFile = value;
         else if (argument == "--plot")
@@ -169,6 +176,9 @@ Options:
                              --list-presets); --set options after it change it
   --state FILE               load a saved plug-in state first (--set applies after it)
   --save-state FILE          write the resulting state (the plug-in's own format), to reuse with --state
+  --automation FILE          move parameters during the render: a CSV of seconds,parameter,value
+                             rows; a row is set before the first block that starts at or after
+                             its time (rows at 0 s before the render starts)
   --format int24|float32     output sample format (default int24)
   --block N                  host block size in samples (default 512)
   --no-latency-compensation  keep the oversamplers' delay in the output

@@ -1,7 +1,7 @@
 #include "BatchRenderer.h"
-#include "FilePaths.h"
+#include "render/FilePaths.h"
 #include "Plot.h"
-#include "ToolError.h"
+#include "render/ToolError.h"
 
 #include <thread>
 

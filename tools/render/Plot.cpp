@@ -1,5 +1,5 @@
 #include "Plot.h"
-#include "AtomicFile.h"
+#include "render/AtomicFile.h"
 
 #include <juce_dsp/juce_dsp.h>
 

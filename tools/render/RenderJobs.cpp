@@ -1,8 +1,8 @@
 #include "RenderJobs.h"
-#include "AtomicFile.h"
+#include "render/AtomicFile.h"
 #include "DemoPhrase.h"
-#include "FilePaths.h"
-#include "ToolError.h"
+#include "render/FilePaths.h"
+#include "render/ToolError.h"
 
 #include <set>
 
@@ -76,7 +76,7 @@ namespace
     };
 
     RenderPlan planDemo (const RenderOptions& options, const RenderSettings& userSettings,
-                         juce::AudioProcessorValueTreeState& parameters)
+                         const std::vector<AutomationRow>& automation, juce::AudioProcessorValueTreeState& parameters)
     {
         const auto folderArgument = options.output.isNotEmpty() ? options.output : juce::String (defaultDemoFolder);
         const auto folder = resolvePath (folderArgument);
@@ -91,7 +91,8 @@ namespace
         outputs.add (*plan.dryOutput);
 
         // A sound given on the command line is auditioned on its own; otherwise the named ones.
-        const auto userSound = userSettings.state.getSize() > 0 || !userSettings.parameters.empty();
+        const auto userSound =
+            userSettings.state.getSize() > 0 || !userSettings.parameters.empty() || !automation.empty();
 
         if (userSound)
             plan.demoSettings.push_back ({"custom", "the sound given with --state and --set", {}});
@@ -110,6 +111,8 @@ namespace
             for (const auto& text : demo.parameters)
                 job.settings.parameters.push_back (parseParameterSetting (text, parameters));
 
+            job.settings.automation = Automation::toEvents (automation, job.sampleRate);
+
             job.output = folder.getChildFile ("demo-" + demo.name + ".wav");
             job.plot = folder.getChildFile ("demo-" + demo.name + ".png");
             outputs.add (job.output);
@@ -122,10 +125,10 @@ namespace
 } // namespace
 
 RenderPlan planRenders (const RenderOptions& options, const RenderSettings& userSettings,
-                        juce::AudioProcessorValueTreeState& parameters)
+                        const std::vector<AutomationRow>& automation, juce::AudioProcessorValueTreeState& parameters)
 {
     if (options.rendersDemo())
-        return planDemo (options, userSettings, parameters);
+        return planDemo (options, userSettings, automation, parameters);
 
     RenderPlan plan;
 
@@ -165,6 +168,7 @@ RenderPlan planRenders (const RenderOptions& options, const RenderSettings& user
         // Copied by construction, not assignment: JUCE's MemoryBlock assignment hands memcpy null
         // pointers when the blob is empty, which the sanitizer run reports as undefined behaviour.
         job.settings = RenderSettings{userSettings};
+        job.settings.automation = Automation::toEvents (automation, job.sampleRate);
 
         const auto stem = input.file.getFileNameWithoutExtension();
         job.output = targetFor (outputArgument, options.output, outputAsFolder, stem, ".wav");

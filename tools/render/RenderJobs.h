@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AudioFiles.h"
+#include "render/AudioFiles.h"
 #include "DemoSettings.h"
-#include "RenderEngine.h"
+#include "render/RenderEngine.h"
 #include "RenderOptions.h"
 
 #include <memory>
@@ -34,8 +34,9 @@ struct RenderPlan
 // Checks every input and every output before anything is written: inputs exist and can be
 // rendered, outputs are free (or --overwrite was given), never an input, never twice the same,
 // and their folders can be written. Throws ToolError naming the file or argument at fault.
+// The automation rows become each job's events at its input's rate.
 RenderPlan planRenders (const RenderOptions& options, const RenderSettings& userSettings,
-                        juce::AudioProcessorValueTreeState& parameters);
+                        const std::vector<AutomationRow>& automation, juce::AudioProcessorValueTreeState& parameters);
 
 // The folder the demo renders into when no -o is given.
 inline const char* defaultDemoFolder = "out";

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "render/SampleFormat.h"
 
-enum class SampleFormat
-{
-    int24,
-    float32
-};
+#include <juce_core/juce_core.h>
 
 // Everything the command line asks for, before any file is looked at.
 struct RenderOptions
@@ -15,6 +11,7 @@ struct RenderOptions
     juce::String output;
     juce::StringArray parameterSettings; // "ID=VALUE", in the order given
     juce::String stateFile;
+    juce::String automationFile; // seconds,parameter,value rows
     juce::String saveStateFile;
     juce::String plotPath;
     SampleFormat format = SampleFormat::int24;

@@ -1,13 +1,13 @@
 #include "RenderTool.h"
 #include "ArgumentParser.h"
-#include "AtomicFile.h"
-#include "AudioFiles.h"
+#include "render/AtomicFile.h"
+#include "render/AudioFiles.h"
 #include "BatchRenderer.h"
 #include "DemoPhrase.h"
-#include "FilePaths.h"
+#include "render/FilePaths.h"
 #include "RenderJobs.h"
-#include "StateFile.h"
-#include "ToolError.h"
+#include "render/StateFile.h"
+#include "render/ToolError.h"
 
 namespace
 {
@@ -86,7 +86,10 @@ int runRenderTool (const juce::StringArray& arguments, ToolStreams streams, cons
             AtomicFile::checkWritable (*stateTarget, options.overwrite);
         }
 
-        const auto plan = planRenders (options, settings, reference.parameterState);
+        const auto automation = options.automationFile.isNotEmpty()
+                                    ? Automation::load (options.automationFile, reference.parameterState)
+                                    : std::vector<AutomationRow>{};
+        const auto plan = planRenders (options, settings, automation, reference.parameterState);
 
         if (stateTarget.has_value())
         {

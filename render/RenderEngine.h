@@ -1,22 +1,26 @@
 #pragma once
 
 #include "AudioFiles.h"
+#include "Automation.h"
 #include "ParameterSettings.h"
 
 #include <atomic>
 #include <functional>
 #include <vector>
 
-// The sound to render: a state blob (empty for the defaults) and the --set options after it.
+// The sound to render: a state blob (empty for the defaults), the --set options after it, and
+// the parameters' changes during the render (in time order).
 struct RenderSettings
 {
     juce::MemoryBlock state;
     std::vector<ParameterSetting> parameters;
+    std::vector<AutomationEvent> automation;
     int blockSize = 512;
     bool compensateLatency = true;
 };
 
-// Restores the state, then applies the settings, in the order a host session would.
+// Restores the state, then applies the settings and the automation's starting values (those due
+// at sample 0), in the order a host session would.
 void applySettings (TEVRAudioProcessor& processor, const RenderSettings& settings);
 
 // Receives the output in order: numSamples samples of each channel of block, from start on.
@@ -33,7 +37,8 @@ struct RenderStats
 // blocks of settings.blockSize. It streams: each block is read, processed and handed to output
 // before the next is read, so memory stays the same whatever the length. With latency
 // compensation the reported latency's worth of tail is rendered and as many samples are dropped
-// from the start, so the output lines up with the input and has its length.
+// from the start, so the output lines up with the input and has its length. Automation is set
+// between blocks (see AutomationEvent), on the grid of settings.blockSize from the first sample.
 // onProgress receives the number of input samples done so far; cancel stops the render by
 // throwing RenderCancelled.
 RenderStats renderStream (AudioFiles::Reader& input, int numChannels, juce::int64 numSamples, double sampleRate,

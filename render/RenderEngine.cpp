@@ -9,6 +9,10 @@ void applySettings (TEVRAudioProcessor& processor, const RenderSettings& setting
 
     for (const auto& setting : settings.parameters)
         applyParameterSetting (setting, processor);
+
+    for (const auto& event : settings.automation)
+        if (event.sample <= 0)
+            applyParameterSetting (event.setting, processor);
 }
 
 RenderStats renderStream (AudioFiles::Reader& input, int numChannels, juce::int64 numSamples, double sampleRate,
@@ -37,6 +41,12 @@ RenderStats renderStream (AudioFiles::Reader& input, int numChannels, juce::int6
     auto shift = settings.compensateLatency ? latency : 0;
     auto needed = numSamples + shift;
 
+    // The events due at sample 0 were set before prepare.
+    auto nextEvent = settings.automation.begin();
+
+    while (nextEvent != settings.automation.end() && nextEvent->sample <= 0)
+        ++nextEvent;
+
     for (juce::int64 position = 0; position < needed;)
     {
         if (cancel != nullptr && cancel->load())
@@ -52,6 +62,10 @@ RenderStats renderStream (AudioFiles::Reader& input, int numChannels, juce::int6
 
         for (int channel = 0; channel < numChannels; ++channel)
             block.clear (channel, available, count - available);
+
+        // As a host sets automation: between blocks, what is due by this block's first sample.
+        for (; nextEvent != settings.automation.end() && nextEvent->sample <= position; ++nextEvent)
+            applyParameterSetting (nextEvent->setting, processor);
 
         processor.processBlock (block, midi);
 

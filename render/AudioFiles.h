@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AtomicFile.h"
-#include "RenderOptions.h"
+#include "SampleFormat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

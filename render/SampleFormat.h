@@ -1,0 +1,8 @@
+#pragma once
+
+// The sample type of the WAV files written.
+enum class SampleFormat
+{
+    int24,
+    float32
+};
