@@ -3,7 +3,7 @@
 // write function, so that the host's controls and the editor agree. Runs under xvfb-run.
 #include "Lv2PortHost.h"
 #include "processor/FactoryPresets.h"
-#include "processor/ParameterIDs.h"
+#include "processor/ParameterTable.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
