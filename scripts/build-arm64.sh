@@ -27,7 +27,7 @@ fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(TEVR_LV2 TEVR_VST3 TEVR_VST3_Presets TEVR_Standalone tevr-render tevr_python tevr_arm64_host
+    targets=(TEVR_LV2 TEVR_VST3 TEVR_VST3_Presets TEVR_Standalone tevr-render tevr_python tevr_arm64_host tevr_arm64_python
         tevr-bench-ir)
 fi
 

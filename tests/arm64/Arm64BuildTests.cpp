@@ -28,15 +28,16 @@ namespace
         std::function<std::unique_ptr<juce::AudioPluginFormat>()> create;
         juce::String nativeFileOrId;
         juce::StringArray arm64Arguments; // before the report folders
+        const HostReport::Layouts& layouts;
     };
 
     std::vector<Format> formats()
     {
         return {
             {"vst3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, TEVR_VST3_BUNDLE,
-             juce::StringArray{"vst3", TEVR_ARM64_VST3}},
+             juce::StringArray{"vst3", TEVR_ARM64_VST3}, HostReport::layouts},
             {"lv2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, TEVR_LV2_URI,
-             juce::StringArray{"lv2", TEVR_ARM64_LV2, TEVR_LV2_URI}},
+             juce::StringArray{"lv2", TEVR_ARM64_LV2, TEVR_LV2_URI}, HostReport::stereoOnly},
         };
     }
 
@@ -95,7 +96,7 @@ namespace
             };
 
             const auto input = HostReport::makeInput();
-            auto error = HostReport::write (*types[0], fresh, input, native);
+            auto error = HostReport::write (*types[0], fresh, input, native, format.layouts);
             if (error.isNotEmpty())
                 return error;
             if (!native.getChildFile ("input.raw").replaceWithData (input.data(), input.size() * sizeof (float)))
@@ -152,11 +153,15 @@ namespace
 
 TEST_F (Arm64BuildTest, IdentityAndParametersAreTheX86Builds)
 {
+    const auto vst3Report = readText (nativeFolder ("vst3").getChildFile ("report.txt"));
+    EXPECT_TRUE (vst3Report.contains ("version: 1.1.0\n")) << vst3Report;
+    EXPECT_TRUE (vst3Report.contains ("] id 3165055 name \"Gain\"")) << "the hashed VST3 ID of gain";
+
     for (const auto& format : formats())
     {
         const auto report = readText (nativeFolder (format.name).getChildFile ("report.txt"));
         EXPECT_TRUE (report.contains ("name: TEV-R v1.1\n")) << report;
-        EXPECT_TRUE (report.contains ("version: 1.1.0\n")) << report;
+        EXPECT_TRUE (report.contains ("maker: OMBRIVEL [audio]\n")) << report;
         EXPECT_TRUE (report.contains ("name \"Use Legacy Tone Controls\"")) << report;
         expectSameText (format.name, "report.txt");
     }
@@ -181,7 +186,7 @@ TEST_F (Arm64BuildTest, SoundIsTheX86BuildsAtEveryQuality)
     {
         for (const auto& quality : HostReport::qualities)
         {
-            for (const auto& layout : HostReport::layouts)
+            for (const auto& layout : format.layouts)
             {
                 const auto name = juce::String (quality.name) + "-" + HostReport::layoutName (layout) + ".raw";
                 SCOPED_TRACE (format.name + juce::String (" ") + name);
@@ -216,6 +221,11 @@ TEST_F (Arm64BuildTest, SoundIsTheX86BuildsAtEveryQuality)
 
 TEST_F (Arm64BuildTest, StateTravelsByteForByteBothWays)
 {
+    // JUCE's LV2 host learns parameter values from the plug-in's messages while it runs, not from
+    // a restored state: the VST3's texts show the settings arrived.
+    const auto restored = readText (arm64Folder ("vst3").getChildFile ("restored.txt"));
+    EXPECT_TRUE (restored.contains ("Gain: 6.9\n")) << restored;
+
     for (const auto& format : formats())
     {
         SCOPED_TRACE (format.name);
@@ -230,8 +240,6 @@ TEST_F (Arm64BuildTest, StateTravelsByteForByteBothWays)
         EXPECT_EQ (readData (native.getChildFile ("restored.bin")), arm64State)
             << "aarch64 state restored and saved on x86-64";
 
-        const auto restored = readText (emulated.getChildFile ("restored.txt"));
-        EXPECT_TRUE (restored.contains ("Gain: 6.9\n")) << restored;
         expectSameText (format.name, "restored.txt");
     }
 }

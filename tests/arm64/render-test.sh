@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The aarch64 tevr-render under qemu renders the same bytes as the x86-64 one: one short take at
-# each quality (the real-time ones and the offline Render HQ), and the same state file saved.
+# each quality (the real-time ones and the offline Render HQ), and the same state file saved. So
+# does the aarch64 Python module, imported by an aarch64 interpreter, through its render call.
 # Usage: render-test.sh <x86-64 tevr-render> <aarch64 tevr-render> <work folder>
+#                       <aarch64 python> <folder of the aarch64 module _tevr>
 set -euo pipefail
 
 native=$1
 arm64=$2
 work=$3
+python=$4
+module_dir=$5
 
 fail() {
     echo "render-test: $*" >&2
@@ -14,7 +18,7 @@ fail() {
 }
 
 command -v qemu-aarch64 >/dev/null || fail "qemu-aarch64 not found; install qemu-user (run: make arm64)"
-[ -x "$arm64" ] || fail "$arm64: missing (run: make arm64)"
+[ -x "$arm64" ] && [ -x "$python" ] || fail "$arm64 or $python: missing (run: make arm64)"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -49,12 +53,19 @@ for case in "standard|--set gain=7.5 --set mode=Open --set bright=on" \
     "$native" "$work/take.wav" -o "$work/$name-x86_64.wav" --format float32 "${settings[@]}" >/dev/null
     qemu-aarch64 -L / "$arm64" "$work/take.wav" -o "$work/$name-aarch64.wav" --format float32 "${settings[@]}" \
         >/dev/null
-    if cmp -s "$work/$name-x86_64.wav" "$work/$name-aarch64.wav"; then
-        echo "render-test: $name: the same bytes"
-    else
-        echo "render-test: $name: the aarch64 render differs: $(cmp -l "$work/$name-x86_64.wav" "$work/$name-aarch64.wav" | wc -l) bytes" >&2
-        status=1
-    fi
+    # The module's render runs tevr-render's code in the interpreter's process.
+    qemu-aarch64 -L / "$python" -c 'import sys; sys.path.insert(0, sys.argv[1]); import _tevr
+code, out, err = _tevr.render(sys.argv[2:]); sys.stderr.write(err); sys.exit(code)' \
+        "$module_dir" "$work/take.wav" -o "$work/$name-python.wav" --format float32 "${settings[@]}"
+    for build in aarch64 python; do
+        if cmp -s "$work/$name-x86_64.wav" "$work/$name-$build.wav"; then
+            echo "render-test: $name: $build the same bytes"
+        else
+            echo "render-test: $name: the $build render differs in" \
+                "$(cmp -l "$work/$name-x86_64.wav" "$work/$name-$build.wav" | wc -l) bytes" >&2
+            status=1
+        fi
+    done
 done
 
 "$native" --set gain=9 --set mode=Thick --set tsXgain=4 --save-state "$work/x86_64.state" >/dev/null

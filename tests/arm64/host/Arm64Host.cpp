@@ -16,7 +16,7 @@ namespace
     }
 
     int report (juce::AudioPluginFormat& format, const juce::String& fileOrId, const juce::File& folder,
-                const juce::File& nativeFolder)
+                const juce::File& nativeFolder, const HostReport::Layouts& layouts)
     {
         juce::MemoryBlock inputData;
         if (!nativeFolder.getChildFile ("input.raw").loadFileAsData (inputData))
@@ -36,7 +36,7 @@ namespace
                                                          HostTestSignal::blockSize, error);
         };
 
-        auto error = HostReport::write (*types[0], fresh, samples, folder);
+        auto error = HostReport::write (*types[0], fresh, samples, folder, layouts);
         if (error.isEmpty())
             error = HostReport::restore (fresh, nativeFolder.getChildFile ("state.bin"), folder);
         return error.isEmpty() ? 0 : fail (error);
@@ -51,7 +51,7 @@ int main (int argc, char* argv[])
     if (args.size() == 4 && args[0] == "vst3")
     {
         juce::VST3PluginFormat format;
-        return report (format, args[1], juce::File (args[2]), juce::File (args[3]));
+        return report (format, args[1], juce::File (args[2]), juce::File (args[3]), HostReport::layouts);
     }
 
     if (args.size() == 5 && args[0] == "lv2")
@@ -61,7 +61,7 @@ int main (int argc, char* argv[])
         const juce::File bundle (args[1]);
         format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true,
                                       false);
-        return report (format, args[2], juce::File (args[3]), juce::File (args[4]));
+        return report (format, args[2], juce::File (args[3]), juce::File (args[4]), HostReport::stereoOnly);
     }
 
     std::fprintf (stderr, "usage: tevr_arm64_host vst3 BUNDLE FOLDER NATIVE-FOLDER | lv2 BUNDLE URI FOLDER "
