@@ -1,5 +1,6 @@
 #include "AmpChain.h"
 
+#include "../libm/tevr_libm.h"
 #include "NonFinite.h"
 
 void AmpChain::prepare (double newHostRate, size_t newLargestBlock, Quality newQuality, const ToneGains& tone)
@@ -60,7 +61,7 @@ void AmpChain::designFixedFilters() noexcept
     powerStage.prepare (rate);
 }
 
-float AmpChain::outputGain (float outVol) noexcept { return (float) std::pow (10.0, (double) (outVol / 20.0f)); }
+float AmpChain::outputGain (float outVol) noexcept { return (float) libm::pow (10.0, (double) (outVol / 20.0f)); }
 
 void AmpChain::process (float* samples, size_t numSamples, const Values& values) noexcept
 {

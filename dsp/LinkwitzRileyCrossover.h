@@ -4,6 +4,7 @@
 
 #include "DoublePair.h"
 #include "SnapToZero.h"
+#include "../libm/tevr_libm.h"
 
 namespace tevr
 {
@@ -26,7 +27,7 @@ namespace tevr
 
             cutoffFrequency = cutoffHz;
             designedRate = sampleRate;
-            g = std::tan (3.141592653589793238 * cutoffFrequency / designedRate);
+            g = libm::tan (3.141592653589793238 * cutoffFrequency / designedRate);
             R2 = std::sqrt (2.0);
             h = 1.0 / (1.0 + R2 * g + g * g);
         }

@@ -11,6 +11,7 @@
 #include "LinkwitzRileyCrossover.h"
 #include "NonFinite.h"
 #include "ParameterSmoothing.h"
+#include "../libm/tevr_libm.h"
 
 /** The two-band preamp: 8 x smoothed `gain` of drive, a Linkwitz-Riley split at the `mode`
     frequency, an asymmetric normalised arctangent per band, the bands summed, then a DC block
@@ -151,9 +152,9 @@ private:
     double shape (double v) const noexcept
     {
         if (v > 0.0)
-            return std::atan (v * (double) k) / atanOfK;
+            return libm::atan (v * (double) k) / atanOfK;
 
-        return std::atan (v * (double) kn) / atanOfKn * 0.9;
+        return libm::atan (v * (double) kn) / atanOfKn * 0.9;
     }
 
     // The normalisers depend on the smoothed gain alone: recomputed only when it moves.
@@ -162,8 +163,8 @@ private:
         normalisedFor = gain;
         k = gain / 3.0f;
         kn = (float) ((double) k / 0.9);
-        atanOfK = (double) std::atan (k);
-        atanOfKn = (double) std::atan (kn);
+        atanOfK = (double) libm::atan (k);
+        atanOfKn = (double) libm::atan (kn);
     }
 
     tevr::LinkwitzRileyCrossover crossover;

@@ -6,6 +6,7 @@
 
 #include "DesignFrequency.h"
 #include "IirSections.h"
+#include "../libm/tevr_libm.h"
 
 /** Gain factors of the four tone controls, in single precision as the designs take them. */
 struct ToneGains
@@ -29,7 +30,7 @@ struct ToneGains
                 fromDecibels (p * 16.0f - 8.0f)};
     }
 
-    static float fromDecibels (float level) noexcept { return (float) std::pow (10.0, (double) (level / 20.0f)); }
+    static float fromDecibels (float level) noexcept { return (float) libm::pow (10.0, (double) (level / 20.0f)); }
 };
 
 /** The four-band tone stack and the bright shelf that may follow it. */

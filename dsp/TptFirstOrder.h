@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "SnapToZero.h"
+#include "../libm/tevr_libm.h"
 
 namespace tevr
 {
@@ -14,7 +15,7 @@ namespace tevr
     {
         void setCutoffFrequency (double cutoffHz, double sampleRate) noexcept
         {
-            const auto g = std::tan (3.141592653589793238 * cutoffHz / sampleRate);
+            const auto g = libm::tan (3.141592653589793238 * cutoffHz / sampleRate);
             G = g / (1 + g);
         }
 

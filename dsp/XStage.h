@@ -7,6 +7,7 @@
 #include "NonFinite.h"
 #include "ParameterSmoothing.h"
 #include "TptFirstOrder.h"
+#include "../libm/tevr_libm.h"
 
 /** The X stage ahead of the preamp (parameter `tsXgain`): a band-limited, normalised tanh
     clipper mixed with the dry signal in the proportion smoothed gain / 10. Runs only while the
@@ -58,7 +59,7 @@ private:
 
         const auto pre = (double) (smoothedGain * 0.5f) * dry;
         const auto l = inputLowPass.processLowPass (inputHighPass.processHighPass (pre));
-        const auto clipped = std::tanh (l * (double) drive) / tanhOfDrive;
+        const auto clipped = libm::tanh (l * (double) drive) / tanhOfDrive;
         const auto o = outputLowPass.processLowPass (clipped);
         const auto result = o * (double) mix + (double) (1.0f - mix) * dry;
 
@@ -78,7 +79,7 @@ private:
 
         normalisedFor = smoothedGain;
         drive = smoothedGain + smoothedGain;
-        tanhOfDrive = (double) std::tanh (drive);
+        tanhOfDrive = (double) libm::tanh (drive);
         mix = smoothedGain / 10.0f;
     }
 

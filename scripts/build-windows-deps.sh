@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds, as static Windows x86-64 libraries, what Debian's JUCE leaves out and has no mingw
-# package: libpng, libjpeg-turbo and expat, from Debian's own source packages (pinned versions,
-# checked against their SHA-256, Debian's patches applied). zlib comes from libz-mingw-w64-dev.
-# And tevr_libm (cmake/windows-libm): the maths functions the sound depends on, from the glibc
-# source of the very version Debian 12 runs, so that Windows computes them as Linux does.
-# Usage: build-windows-deps.sh <prefix>    (downloads and sources go beside the prefix)
+# package: libpng, libjpeg-turbo and expat, from Debian's own source packages (Debian's patches
+# applied). zlib comes from libz-mingw-w64-dev. The sources come through apt-get source from
+# bookworm's main suite with a private source list and state (nothing of the machine's apt
+# configuration is written, no root needed), verified by apt against Debian's archive keyring:
+# whatever version bookworm currently serves, so nothing breaks at Debian's next point release.
+# Also keeps the licence of every library the Windows binaries contain, for the installer's
+# notices: these three, zlib, and glibc's (libm/ builds the sound's maths from glibc-source).
+# Usage: build-windows-deps.sh <prefix>    (apt state and sources go beside the prefix)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,81 +15,82 @@ prefix=${1:?usage: build-windows-deps.sh <prefix>}
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)
 work=$(dirname "$prefix")/deps-work
-downloads=$(dirname "$prefix")/deps-downloads
+apt_dir=$(dirname "$prefix")/deps-apt
 toolchain="$root/cmake/windows-x86_64-mingw.cmake"
 jobs=${JOBS:-$(nproc)}
+mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+glibc_source=/usr/src/glibc
 
-# package | version (without epoch) | pool folder | orig tarball | sha256 | debian tarball | sha256
-# The versions of bookworm's main pool: the security pool's source files are not always served
-# (its newer .dsc and .debian.tar.xz answered 404 where the .orig downloaded). A version leaves
-# the security pool for the main pool at a point release: both are tried.
-sources=(
-    "libpng1.6|1.6.39-2+deb12u5|libp/libpng1.6|libpng1.6_1.6.39.orig.tar.gz|a00e9d2f2f664186e4202db9299397f851aea71b36a35e74910b8820e380d441|libpng1.6_1.6.39-2+deb12u5.debian.tar.xz|ab14906eda9fddf14cbb1e589b9ba7439c22e233dc3c5e3cf9356c9625565a82"
-    "libjpeg-turbo|2.1.5-2|libj/libjpeg-turbo|libjpeg-turbo_2.1.5.orig.tar.gz|254f3642b04e309fee775123133c6464181addc150499561020312ec61c1bf7c|libjpeg-turbo_2.1.5-2.debian.tar.xz|cdb2433c2f7101345c1ffa14efb943787c675b86354691a32490845fe4bc9237"
-    "expat|2.5.0-1+deb12u2|e/expat|expat_2.5.0.orig.tar.gz|ab00ee05c7067fd10a35c5d2a4922ebba746ddd50ff83b79c828da17bbdf1757|expat_2.5.0-1+deb12u2.debian.tar.xz|7e29f5db5067e55193540089ed0f3ec9676704cf79dcea81a9bfb9f49435ae53"
-    "glibc|2.36-9+deb12u14|g/glibc|glibc_2.36.orig.tar.xz|a543c02070d46ccaf866957efd13f10c924daa74c86a90a0254db09a92a708ee|glibc_2.36-9+deb12u14.debian.tar.xz|cf4ac9cd98185452cae3ef34e2e4ee12753e3d93fd0c62c61396d4a47eec902f"
-)
-# The glibc version must be the libc6 the Linux build runs on: the Windows sound is held to it.
-libm_source="$root/cmake/windows-libm"
-
-# Each library's licence files, which the installer ships (scripts/package-windows.sh).
+# Debian's source packages, and the licence files of each that the installer ships
+# (scripts/package-windows.sh).
+sources=(libpng1.6 libjpeg-turbo expat)
 declare -A licence_files=(
     [libpng1.6]="LICENSE"
     [libjpeg-turbo]="LICENSE.md README.ijg"
     [expat]="COPYING"
-    [glibc]="COPYING.LIB LICENSES"
 )
 licences="$prefix/share/licenses"
-mirror=${DEBIAN_MIRROR:-http://deb.debian.org}
 
 fail() {
     echo "build-windows-deps: $*" >&2
     exit 1
 }
 
-# One file from Debian's archive, checked; a partial or wrong download is never kept.
-fetch() {
-    local pool=$1 file=$2 sha=$3
-    local target="$downloads/$file"
+command -v x86_64-w64-mingw32-gcc-posix >/dev/null ||
+    fail "x86_64-w64-mingw32-gcc-posix: not found; install g++-mingw-w64-x86-64-posix (run: make deps)"
+[ -f /usr/x86_64-w64-mingw32/lib/libz.a ] ||
+    fail "zlib for mingw-w64: not found; install libz-mingw-w64-dev (run: make deps)"
+command -v dpkg-source >/dev/null || fail "dpkg-source: not found; install dpkg-dev (run: make deps)"
+[ -f "$keyring" ] || fail "$keyring: not found; install debian-archive-keyring (run: make deps)"
+compgen -G "$glibc_source/glibc-*.tar.xz" >/dev/null ||
+    fail "$glibc_source: no glibc source; install glibc-source (run: make deps)"
 
-    if [ -f "$target" ] && echo "$sha  $target" | sha256sum --check --status; then
-        return
-    fi
+mkdir -p "$work"
 
-    local encoded=${file//+/%2b}
-    for url in "$mirror/debian/pool/main/$pool/$encoded" "$mirror/debian-security/pool/updates/main/$pool/$encoded"; do
-        rm -f "$target.part"
-        if curl -fsSL --retry 2 -o "$target.part" "$url" 2>/dev/null; then
-            if echo "$sha  $target.part" | sha256sum --check --status; then
-                mv "$target.part" "$target"
-                return
-            fi
-            rm -f "$target.part"
-            fail "$file: downloaded from $url but its SHA-256 is not the pinned one; update the pin in scripts/build-windows-deps.sh only after checking the new source package"
-        fi
-    done
-
-    rm -f "$target.part"
-    fail "$file: could not download it from $mirror (Debian source package ${pool##*/}); check the network, or update the pinned version in scripts/build-windows-deps.sh if Debian no longer carries it"
+# A private apt: bookworm's main suite as the only source list, Debian's keyring as the only key,
+# its own lists, cache and state; the machine's own configuration is only read.
+private_apt() {
+    mkdir -p "$apt_dir"/{lists/partial,cache/archives/partial,state,sources.list.d,preferences.d,trusted.gpg.d}
+    echo "deb-src [signed-by=$keyring] $mirror bookworm main" >"$apt_dir/sources.list"
+    cat >"$apt_dir/apt.conf" <<EOF
+Dir::Etc::SourceList "$apt_dir/sources.list";
+Dir::Etc::SourceParts "$apt_dir/sources.list.d";
+Dir::Etc::Preferences "$apt_dir/preferences";
+Dir::Etc::PreferencesParts "$apt_dir/preferences.d";
+Dir::Etc::TrustedParts "$apt_dir/trusted.gpg.d";
+Dir::State "$apt_dir/state";
+Dir::State::Lists "$apt_dir/lists";
+Dir::Cache "$apt_dir/cache";
+APT::Sandbox::User "$(id -un)";
+EOF
+    export APT_CONFIG="$apt_dir/apt.conf"
+    apt-get update -qq >"$apt_dir/update.log" 2>&1 && ! grep -q '^[EW]:' "$apt_dir/update.log"
 }
 
-# The upstream source with Debian's patches applied, in a fresh folder.
-unpack() {
-    local name=$1 orig=$2 debian=$3
-    local dir="$work/$name"
+# The source package with Debian's patches applied, in a fresh folder that gets its final name
+# only once complete; its version on stdout. apt checks every file against the signed index.
+fetch_source() {
+    local name=$1
+    local download="$work/$name-download"
 
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    tar -xf "$downloads/$orig" -C "$dir" --strip-components=1
-    tar -xf "$downloads/$debian" -C "$dir"
-
-    if [ -f "$dir/debian/patches/series" ]; then
-        while read -r patch _; do
-            case "$patch" in '' | '#'*) continue ;; esac
-            patch -d "$dir" -p1 --quiet --forward <"$dir/debian/patches/$patch" ||
-                fail "$name: Debian's patch $patch does not apply"
-        done <"$dir/debian/patches/series"
-    fi
+    rm -rf "$download" "$work/$name" "$work/$name.part"
+    mkdir -p "$download"
+    (cd "$download" && apt-get source --download-only -qq "$name" >"$download/apt.log" 2>&1) || {
+        tail -5 "$download/apt.log" >&2
+        rm -rf "$download"
+        fail "$name: apt-get source failed (lines above); nothing was kept"
+    }
+    local dsc
+    dsc=$(ls "$download"/*.dsc)
+    dpkg-source --no-copy -x "$dsc" "$work/$name.part" >"$download/unpack.log" 2>&1 || {
+        tail -5 "$download/unpack.log" >&2
+        rm -rf "$download" "$work/$name.part"
+        fail "$name: unpacking the source package failed (lines above); nothing was kept"
+    }
+    mv "$work/$name.part" "$work/$name"
+    sed -n 's/^Version: //p' "$dsc"
+    rm -rf "$download"
 }
 
 # cmake_build <name> <source folder> [cmake arguments]: configures, builds and installs into the
@@ -132,22 +136,8 @@ build_expat() {
         -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=ON -DEXPAT_MSVC_STATIC_CRT=OFF
 }
 
-# Not glibc itself: tevr_libm, from its maths sources (cmake/windows-libm).
-build_glibc() {
-    cmake_build glibc "$libm_source" -DGLIBC_SOURCE_DIR="$1"
-}
-
-command -v x86_64-w64-mingw32-gcc-posix >/dev/null ||
-    fail "x86_64-w64-mingw32-gcc-posix: not found; install g++-mingw-w64-x86-64-posix (run: make deps)"
-[ -f /usr/x86_64-w64-mingw32/lib/libz.a ] ||
-    fail "zlib for mingw-w64: not found; install libz-mingw-w64-dev (run: make deps)"
-command -v curl >/dev/null || fail "curl: not found; install curl (run: make deps)"
-
-mkdir -p "$work" "$downloads"
-
-# How the libraries are built: a change to any of it builds them again.
-recipe=$(cat "$0" "$toolchain" "$libm_source"/CMakeLists.txt "$libm_source"/*.c "$libm_source"/compat/* |
-    sha256sum | cut -c1-16)
+# How the libraries are built: a change to it builds them again.
+recipe=$(cat "$0" "$toolchain" | sha256sum | cut -c1-16)
 
 # keep_licence <name> <version> <file>...: the files the installer's notices quote for a library.
 keep_licence() {
@@ -162,18 +152,47 @@ keep_licence() {
 # zlib comes built from Debian's mingw package: its copyright file is the notice.
 keep_licence zlib "$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)" /usr/share/doc/libz-mingw-w64/copyright
 
-for entry in "${sources[@]}"; do
-    IFS='|' read -r name version pool orig orig_sha debian debian_sha <<<"$entry"
-    stamp="$prefix/.$name-$version-$recipe.done"
-    [ -f "$stamp" ] && continue
+# glibc's maths (libm/, built by the Windows tree itself) from the glibc-source package.
+glibc_version=$(sed -n '1s/^glibc (\([^)]*\)).*/\1/p' "$glibc_source/debian/changelog")
+glibc_tarball=$(ls "$glibc_source"/glibc-*.tar.xz | head -1)
+glibc_top=$(basename "$glibc_tarball" .tar.xz)
+rm -rf "$work/glibc-licence"
+mkdir -p "$work/glibc-licence"
+tar -xJf "$glibc_tarball" -C "$work/glibc-licence" --strip-components=1 "$glibc_top/COPYING.LIB" "$glibc_top/LICENSES" ||
+    fail "$glibc_tarball: no licence files in it"
+keep_licence glibc "$glibc_version" "$work/glibc-licence/COPYING.LIB" "$work/glibc-licence/LICENSES"
+rm -rf "$work/glibc-licence" "$prefix"/.glibc-*.done
+echo "build-windows-deps: glibc $glibc_version (glibc-source) for the sound's maths"
 
-    fetch "$pool" "$orig" "$orig_sha"
-    fetch "$pool" "$debian" "$debian_sha"
-    unpack "$name" "$orig" "$debian"
+# Each library is built again only when bookworm serves another version or the recipe changed.
+# Without the index (offline), what was built with this recipe stays.
+if ! private_apt; then
+    built=0
+    for name in "${sources[@]}"; do
+        compgen -G "$prefix/.$name-*-$recipe.done" >/dev/null && built=$((built + 1))
+    done
+    if [ "$built" -eq "${#sources[@]}" ]; then
+        echo "build-windows-deps: bookworm's source index unreadable; keeping the libraries built before"
+        exit 0
+    fi
+    tail -5 "$apt_dir/update.log" >&2
+    fail "could not read bookworm's source index from $mirror (network, or a signature Debian's keyring does not verify); nothing was built"
+fi
+
+for name in "${sources[@]}"; do
+    version=$(apt-cache showsrc --only-source "$name" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
+    [ -n "$version" ] || fail "$name: bookworm's source index has no such package"
+    stamp="$prefix/.$name-$version-$recipe.done"
+    if [ -f "$stamp" ]; then
+        echo "build-windows-deps: $name $version (built before)"
+        continue
+    fi
+
+    version=$(fetch_source "$name")
     "build_$name" "$work/$name"
     read -r -a files <<<"${licence_files[$name]}"
     keep_licence "$name" "$version" "${files[@]/#/$work/$name/}"
     rm -f "$prefix/.$name-"*.done
-    touch "$stamp"
+    touch "$prefix/.$name-$version-$recipe.done"
     echo "build-windows-deps: $name $version built"
 done

@@ -20,7 +20,8 @@ packages=(
     ardour
     pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed python3-tqdm
     dpkg-dev lintian man-db
-    g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev curl patch nsis wine wine64 x11-apps python3
+    glibc-source debian-archive-keyring
+    g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev patch nsis wine wine64 x11-apps python3
 )
 
 # The aarch64 cross build (make arm64): Debian's cross toolchain and the arm64 builds of the

@@ -75,5 +75,7 @@ typedef union
 /* glibc's <math.h> declares the internal names of its functions too; the C runtime's does not. */
 extern double __expm1 (double);
 extern float __expm1f (float);
+extern double __ieee754_exp (double);
+extern void __sincos (double, double*, double*);
 
 #endif

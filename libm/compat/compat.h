@@ -3,6 +3,14 @@
 #ifndef TEVR_LIBM_COMPAT_H
 #define TEVR_LIBM_COMPAT_H
 
+/* The same code path on every target. A compiler that has fused multiply-adds (aarch64, x86-64
+   with -mfma) announces it with __FP_FAST_FMA, and glibc's sources then compute exact products and
+   their tables another way; aarch64's glibc rounds to integers with intrinsics (TOINT_INTRINSICS).
+   Both are glibc's baseline x86-64 choice here. */
+#undef __FP_FAST_FMA
+#undef __FP_FAST_FMAF
+#define TOINT_INTRINSICS 0
+
 #include <errno.h>
 
 #define attribute_hidden
@@ -58,6 +66,7 @@ static __inline int tevr_libm_issignaling_double (double x)
 #define __sincostab tevr_libm_sincostab
 #define __exp_data tevr_libm_exp_data
 #define __log_data tevr_libm_log_data
+#define __logf_data tevr_libm_logf_data
 #define __pow_log_data tevr_libm_pow_log_data
 #define __exp2f_data tevr_libm_exp2f_data
 #define __powf_log2_data tevr_libm_powf_log2_data

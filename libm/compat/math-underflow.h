@@ -25,4 +25,11 @@
             math_force_eval (fu_tmp2);                                                                                 \
         }                                                                                                              \
     } while (0)
+#define math_check_force_underflow_complex(x)                                                                          \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        __typeof (x) fc_tmp = (x);                                                                                     \
+        math_check_force_underflow (__real__ fc_tmp);                                                                  \
+        math_check_force_underflow (__imag__ fc_tmp);                                                                  \
+    } while (0)
 #endif
