@@ -74,19 +74,19 @@ fetch_source() {
     local name=$1
     local download="$work/$name-download"
 
+    local log="$work/$name-source.log"
+
     rm -rf "$download" "$work/$name" "$work/$name.part"
     mkdir -p "$download"
-    (cd "$download" && apt-get source --download-only -qq "$name" >"$download/apt.log" 2>&1) || {
-        tail -5 "$download/apt.log" >&2
+    (cd "$download" && apt-get source --download-only -qq "$name") >"$log" 2>&1 || {
         rm -rf "$download"
-        fail "$name: apt-get source failed (lines above); nothing was kept"
+        fail "$name: apt-get source failed or could not verify the files ($log); nothing was kept"
     }
     local dsc
     dsc=$(ls "$download"/*.dsc)
-    dpkg-source --no-copy -x "$dsc" "$work/$name.part" >"$download/unpack.log" 2>&1 || {
-        tail -5 "$download/unpack.log" >&2
+    dpkg-source --no-copy -x "$dsc" "$work/$name.part" >>"$log" 2>&1 || {
         rm -rf "$download" "$work/$name.part"
-        fail "$name: unpacking the source package failed (lines above); nothing was kept"
+        fail "$name: unpacking the source package failed ($log); nothing was kept"
     }
     mv "$work/$name.part" "$work/$name"
     sed -n 's/^Version: //p' "$dsc"
@@ -149,6 +149,17 @@ keep_licence() {
     cp "$@" "$licences/$name/"
 }
 
+# Each library is built again only when bookworm serves another version or the recipe changed.
+# Without the index (offline), what was built with this recipe stays.
+index_read=1
+private_apt || index_read=0
+if [ "$index_read" -eq 0 ]; then
+    for name in "${sources[@]}"; do
+        compgen -G "$prefix/.$name-*-$recipe.done" >/dev/null ||
+            fail "could not read bookworm's source index from $mirror (no network, or a signature Debian's keyring does not verify: $apt_dir/update.log); nothing was built"
+    done
+fi
+
 # zlib comes built from Debian's mingw package: its copyright file is the notice.
 keep_licence zlib "$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)" /usr/share/doc/libz-mingw-w64/copyright
 
@@ -164,19 +175,9 @@ keep_licence glibc "$glibc_version" "$work/glibc-licence/COPYING.LIB" "$work/gli
 rm -rf "$work/glibc-licence" "$prefix"/.glibc-*.done
 echo "build-windows-deps: glibc $glibc_version (glibc-source) for the sound's maths"
 
-# Each library is built again only when bookworm serves another version or the recipe changed.
-# Without the index (offline), what was built with this recipe stays.
-if ! private_apt; then
-    built=0
-    for name in "${sources[@]}"; do
-        compgen -G "$prefix/.$name-*-$recipe.done" >/dev/null && built=$((built + 1))
-    done
-    if [ "$built" -eq "${#sources[@]}" ]; then
-        echo "build-windows-deps: bookworm's source index unreadable; keeping the libraries built before"
-        exit 0
-    fi
-    tail -5 "$apt_dir/update.log" >&2
-    fail "could not read bookworm's source index from $mirror (network, or a signature Debian's keyring does not verify); nothing was built"
+if [ "$index_read" -eq 0 ]; then
+    echo "build-windows-deps: bookworm's source index unreadable ($apt_dir/update.log); keeping the libraries built before"
+    exit 0
 fi
 
 for name in "${sources[@]}"; do
