@@ -1,7 +1,7 @@
 # The two commands that do everything on a fresh machine:
 #   make demo   install, build what the demo needs, install the plug-ins for this user, render the demo
 #   make test   install, build and run every test
-.PHONY: all deps build windows windows-installer test test-unit test-tsan sanitize soak demo install-plugins python install-python bench-python package package-deb bench bench-ir fuzz clean
+.PHONY: all deps build windows windows-installer arm64 deps-arm64 bench-arm64 package-arm64 test test-unit test-tsan sanitize soak demo install-plugins python install-python bench-python package package-deb bench bench-ir fuzz clean
 
 BUILD_DIR ?= build
 export BUILD_DIR
@@ -14,8 +14,8 @@ deps:
 build: deps
 	scripts/build.sh
 
-# The tests include the Windows build's, under wine.
-test: build windows
+# The tests include the Windows build's, under wine, and the aarch64 build's, under qemu.
+test: build windows arm64
 	scripts/run-tests.sh
 
 # The Windows x86-64 VST3 (with its presets) and Standalone, cross-built in build-windows/.
@@ -25,6 +25,18 @@ windows: deps
 # The Windows installer: dist/TEV-R-<version>-win64-setup.exe.
 windows-installer: windows
 	scripts/package-windows.sh
+
+# The Linux aarch64 (Debian 12 arm64) plug-ins, Standalone, tevr-render and Python module,
+# cross-built in build-arm64/ with Debian's cross toolchain and :arm64 packages.
+arm64: deps deps-arm64
+	scripts/build-arm64.sh
+
+deps-arm64:
+	scripts/install-deps.sh --arm64
+
+# Instructions per host sample on aarch64, counted under qemu (signal, silence, decaying tail).
+bench-arm64: arm64
+	scripts/bench-arm64.sh
 
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang, build-fuzz/); make test runs it too.
 sanitize: deps
@@ -62,7 +74,7 @@ bench-python: deps
 
 # The installable packages, into dist/. Each package's own target joins PACKAGE_TARGETS.
 SHIPPED_TARGETS = $(PLUGIN_TARGETS) TEVR_Standalone tevr-render tevr_python
-PACKAGE_TARGETS = package-deb windows-installer
+PACKAGE_TARGETS = package-deb windows-installer package-arm64
 
 package: $(PACKAGE_TARGETS)
 
@@ -70,6 +82,12 @@ package: $(PACKAGE_TARGETS)
 package-deb: deps
 	scripts/build.sh $(SHIPPED_TARGETS)
 	scripts/package-deb.sh
+
+# For the boards: tev-r_<version>_arm64.deb and the aarch64 LV2 bundle as an archive
+# (tev-r-lv2_<version>_arm64.tar.gz), from build-arm64/.
+package-arm64: arm64
+	BUILD_DIR=build-arm64 scripts/package-deb.sh --arch arm64
+	BUILD_DIR=build-arm64 scripts/package-lv2-bundle.sh --arch arm64
 
 bench: deps
 	scripts/bench.sh

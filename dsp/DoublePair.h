@@ -5,19 +5,20 @@
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define TEVR_DOUBLE_PAIR_SSE2 1
-#else
-#define TEVR_DOUBLE_PAIR_SSE2 0
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#define TEVR_DOUBLE_PAIR_NEON 1
 #endif
 
 namespace tevr
 {
     /** Two doubles worked on side by side. Every operation acts on each lane exactly as the
         scalar operation would, so a pair gives the same bits as two scalar computations: in one
-        SSE2 register where the target has it (every x86-64), as two plain doubles elsewhere.
+        SSE2 register on x86-64, one NEON register on aarch64, as two plain doubles elsewhere.
     */
     struct DoublePair
     {
-#if TEVR_DOUBLE_PAIR_SSE2
+#if defined(TEVR_DOUBLE_PAIR_SSE2)
         DoublePair() noexcept
             : v (_mm_setzero_pd())
         {
@@ -55,6 +56,41 @@ namespace tevr
         }
 
         __m128d v;
+#elif defined(TEVR_DOUBLE_PAIR_NEON)
+        DoublePair() noexcept
+            : v (vdupq_n_f64 (0.0))
+        {
+        }
+        DoublePair (double first, double second) noexcept
+            : v (vcombine_f64 (vdup_n_f64 (first), vdup_n_f64 (second)))
+        {
+        }
+
+        double first() const noexcept { return vgetq_lane_f64 (v, 0); }
+        double second() const noexcept { return vgetq_lane_f64 (v, 1); }
+
+        // Separate multiplies and additions, never the fused vfmaq_f64.
+        friend DoublePair operator+ (DoublePair a, DoublePair b) noexcept { return DoublePair{vaddq_f64 (a.v, b.v)}; }
+        friend DoublePair operator- (DoublePair a, DoublePair b) noexcept { return DoublePair{vsubq_f64 (a.v, b.v)}; }
+        friend DoublePair operator* (DoublePair a, DoublePair b) noexcept { return DoublePair{vmulq_f64 (a.v, b.v)}; }
+        friend DoublePair operator/ (DoublePair a, DoublePair b) noexcept { return DoublePair{vdivq_f64 (a.v, b.v)}; }
+
+        friend DoublePair absolute (DoublePair a) noexcept { return DoublePair{vabsq_f64 (a.v)}; }
+
+        /** tevr::snapToZero on both lanes; NaN fails the comparison and goes to 0 as well. */
+        friend DoublePair snapToZero (DoublePair a) noexcept
+        {
+            const auto keep = vcgtq_f64 (vabsq_f64 (a.v), vdupq_n_f64 ((double) 1.0e-8f));
+            return DoublePair{vreinterpretq_f64_u64 (vandq_u64 (vreinterpretq_u64_f64 (a.v), keep))};
+        }
+
+    private:
+        explicit DoublePair (float64x2_t value) noexcept
+            : v (value)
+        {
+        }
+
+        float64x2_t v;
 #else
         DoublePair() noexcept = default;
         DoublePair (double first, double second) noexcept

@@ -7,8 +7,9 @@
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define TEVR_FLOAT_QUAD_SSE2 1
-#else
-#define TEVR_FLOAT_QUAD_SSE2 0
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#define TEVR_FLOAT_QUAD_NEON 1
 #endif
 
 namespace tevr
@@ -16,11 +17,11 @@ namespace tevr
     namespace
     {
         /** Four floats worked on side by side, each lane exactly as the scalar operation would:
-            in one SSE2 register where the target has it, as four plain floats elsewhere.
+            in one SSE2 or NEON register where the target has it, as four plain floats elsewhere.
         */
         struct FloatQuad
         {
-#if TEVR_FLOAT_QUAD_SSE2
+#if defined(TEVR_FLOAT_QUAD_SSE2)
             static FloatQuad zero() noexcept { return {_mm_setzero_ps()}; }
             static FloatQuad both (float x) noexcept { return {_mm_set1_ps (x)}; }
             static FloatQuad load (const float* p) noexcept { return {_mm_loadu_ps (p)}; }
@@ -37,6 +38,23 @@ namespace tevr
             }
 
             __m128 v;
+#elif defined(TEVR_FLOAT_QUAD_NEON)
+            // Separate multiplies and additions: vmlaq_f32 may be fused, which would round differently.
+            static FloatQuad zero() noexcept { return {vdupq_n_f32 (0.0f)}; }
+            static FloatQuad both (float x) noexcept { return {vdupq_n_f32 (x)}; }
+            static FloatQuad load (const float* p) noexcept { return {vld1q_f32 (p)}; }
+            void store (float* p) const noexcept { vst1q_f32 (p, v); }
+
+            friend FloatQuad operator+ (FloatQuad a, FloatQuad b) noexcept { return {vaddq_f32 (a.v, b.v)}; }
+            friend FloatQuad operator* (FloatQuad a, FloatQuad b) noexcept { return {vmulq_f32 (a.v, b.v)}; }
+
+            static void storeInterleaved (float* p, FloatQuad a, FloatQuad b) noexcept
+            {
+                vst1q_f32 (p, vzip1q_f32 (a.v, b.v));
+                vst1q_f32 (p + 4, vzip2q_f32 (a.v, b.v));
+            }
+
+            float32x4_t v;
 #else
             static FloatQuad zero() noexcept { return {{0.0f, 0.0f, 0.0f, 0.0f}}; }
             static FloatQuad both (float x) noexcept { return {{x, x, x, x}}; }

@@ -13,6 +13,8 @@
 #   --python-command FILE   a command of that package, installed to /usr/bin/<name of FILE>
 #                           (default: the build's tevr-sweep)
 #   --python-depends LIST   Debian packages the Python package imports ("python3-numpy, ...")
+#   --arch ARCH             the Debian architecture BUILD_DIR was built for (default: this
+#                           machine's); arm64 for the tree make arm64 cross-builds
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +23,7 @@ output=$root/dist
 python_package=
 python_command=
 python_depends=
+arch=$(dpkg --print-architecture)
 
 fail() {
     echo "package-deb: $1" >&2
@@ -29,13 +32,14 @@ fail() {
 
 while [ $# -gt 0 ]; do
     case $1 in
-        --output | --python-package | --python-command | --python-depends)
+        --output | --python-package | --python-command | --python-depends | --arch)
             [ $# -ge 2 ] || fail "$1: needs a value"
             case $1 in
                 --output) output=$2 ;;
                 --python-package) python_package=$2 ;;
                 --python-command) python_command=$2 ;;
                 --python-depends) python_depends=$2 ;;
+                --arch) arch=$2 ;;
             esac
             shift 2
             ;;
@@ -46,6 +50,15 @@ done
 for tool in dpkg-deb dpkg-shlibdeps dpkg-gencontrol dpkg-parsechangelog strip; do
     command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps.sh"
 done
+
+# Another architecture's package: dpkg's tools take the target from DEB_HOST_ARCH (dpkg-shlibdeps
+# then resolves the libraries in its multiarch folders), and its binaries need its binutils.
+strip_tool=strip
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+    export DEB_HOST_ARCH=$arch
+    strip_tool=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)-strip
+    command -v "$strip_tool" >/dev/null || fail "$strip_tool is missing: install the binutils for $arch (arm64: scripts/install-deps.sh --arm64)"
+fi
 
 source_dir=$root/packaging/debian
 cache=$build_dir/CMakeCache.txt
@@ -179,8 +192,8 @@ while IFS= read -r -d '' file; do
 done < <(find "$stage/usr" -type f -print0)
 for file in "${elf_files[@]}"; do
     case $file in
-        *.so) strip --remove-section=.comment --remove-section=.note --strip-unneeded "$file" ;;
-        *) strip --remove-section=.comment --remove-section=.note "$file" ;;
+        *.so) "$strip_tool" --remove-section=.comment --remove-section=.note --strip-unneeded "$file" ;;
+        *) "$strip_tool" --remove-section=.comment --remove-section=.note "$file" ;;
     esac
 done
 

@@ -27,7 +27,10 @@ namespace HostReport
         {"render-hq", "hq", true, true},
     };
 
-    inline const juce::AudioChannelSet layouts[] = {juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo()};
+    using Layouts = std::vector<juce::AudioChannelSet>;
+    inline const Layouts layouts = {juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo()};
+    // An LV2 host cannot change the bundle's fixed ports: stereo only.
+    inline const Layouts stereoOnly = {juce::AudioChannelSet::stereo()};
 
     inline juce::String layoutName (const juce::AudioChannelSet& set) { return set.size() == 1 ? "mono" : "stereo"; }
 
@@ -153,10 +156,11 @@ namespace HostReport
 
         const auto channels = layoutSet.size();
         plugin.prepareToPlay (sampleRate, blockSize);
-        result.latency = latencyOf (plugin);
 
         const auto output =
             processInBlocks (plugin, channels, [&] (int c, int i) { return samples[(size_t) (c * numSamples + i)]; });
+        // Read while playing: an LV2 plug-in reports its latency through a port that only a run sets.
+        result.latency = latencyOf (plugin);
         plugin.releaseResources();
 
         for (int c = 0; c < channels; ++c)
@@ -176,7 +180,7 @@ namespace HostReport
     // 32-bit floats per quality and layout, and state.bin (the dialled settings as saved).
     // Returns an error, or an empty string.
     inline juce::String write (const juce::PluginDescription& description, const Instantiate& instantiate,
-                               const Input& samples, const juce::File& folder)
+                               const Input& samples, const juce::File& folder, const Layouts& layoutsToRender = layouts)
     {
         if (samples.size() != (size_t) (numChannels * numSamples))
             return "the test input has the wrong length";
@@ -194,7 +198,7 @@ namespace HostReport
 
         for (const auto& quality : qualities)
         {
-            for (const auto& layout : layouts)
+            for (const auto& layout : layoutsToRender)
             {
                 auto fresh = instantiate();
                 if (fresh == nullptr || !apply (*fresh, settingsNamed (quality.settings), quality.renderHQ))

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Compares two window screenshots (xwd files): the Standalone's editor drawn by the Linux build
-and by the Windows build under wine. Prints the sizes and the measured difference, writes both
-and their difference as PNG files, and fails when the Windows one shows no drawn editor or differs
-beyond what its text drawing (GDI there, FreeType here) explains.
-Usage: compare-screenshots.py <linux.xwd> <windows.xwd> <output folder>"""
+and by the Windows build under wine (or another build, named by the fourth argument: the aarch64
+one under qemu). Prints the sizes and the measured difference, writes both and their difference
+as PNG files, and fails when the other one shows no drawn editor or differs beyond what its text
+drawing (GDI on Windows, FreeType here) explains.
+Usage: compare-screenshots.py <linux.xwd> <other.xwd> <output folder> [<name of the other build>]"""
 
 import os
 import struct
@@ -51,11 +52,12 @@ def write_png(path, width, height, pixels):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
     lw, lh, linux = read_xwd(sys.argv[1])
     ww, wh, windows = read_xwd(sys.argv[2])
     out = sys.argv[3]
+    name = sys.argv[4] if len(sys.argv) == 5 else "Windows"
     os.makedirs(out, exist_ok=True)
 
     width, height = min(lw, ww), min(lh, wh)
@@ -76,10 +78,10 @@ def main():
     count = width * height
     fraction = differing / count
     write_png(os.path.join(out, "linux.png"), lw, lh, linux)
-    write_png(os.path.join(out, "windows.png"), ww, wh, windows)
+    write_png(os.path.join(out, name.lower() + ".png"), ww, wh, windows)
     write_png(os.path.join(out, "difference.png"), width, height, diff_pixels)
 
-    print(f"compare-screenshots: Linux {lw}x{lh}, Windows {ww}x{wh}; {colours} colours on Windows; "
+    print(f"compare-screenshots: Linux {lw}x{lh}, {name} {ww}x{wh}; {colours} colours on {name}; "
           f"{differing} of {count} pixels ({100 * fraction:.2f}%) differ by more than {PIXEL_TOLERANCE}/255, "
           f"mean absolute difference {total_difference / (3 * count):.2f}/255 per channel")
 
@@ -87,7 +89,7 @@ def main():
     if (lw, lh) != (ww, wh):
         failures.append("the windows differ in size")
     if colours < MIN_COLOURS:
-        failures.append("the Windows window shows no drawn editor")
+        failures.append(f"the {name} window shows no drawn editor")
     if fraction > MAX_DIFFERING_FRACTION:
         failures.append(f"more than {100 * MAX_DIFFERING_FRACTION:.0f}% of the pixels differ")
     for failure in failures:
