@@ -146,6 +146,8 @@ namespace
 PYBIND11_MODULE (_tevr, module)
 {
     module.doc() = "TEV-R v1.1's processor and renderer; use the package tevr, which wraps this module.";
+    module.attr ("product") = JucePlugin_Name;
+    module.attr ("__version__") = JucePlugin_VersionString;
 
     // The processor's parameters and timers expect JUCE's message manager, as in tevr-render.
     // It lives as long as the process.

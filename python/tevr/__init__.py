@@ -26,6 +26,8 @@ from . import _tevr
 __all__ = ["Amp", "PARAMETER_IDS", "parameters", "presets", "sweep", "Grid", "RandomPoints"]
 
 #: The parameter IDs in host order: the keyword arguments of Amp and the names of its attributes.
+__version__: str = _tevr.__version__
+
 PARAMETER_IDS: tuple[str, ...] = tuple(_tevr.parameter_ids)
 
 

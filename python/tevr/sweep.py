@@ -479,6 +479,8 @@ def main(argv: Sequence[str] | None = None) -> int:
     """The command line: tevr-sweep (see --help)."""
     import argparse
 
+    from . import _tevr
+
     parser = argparse.ArgumentParser(
         prog="tevr-sweep",
         description="Render every input through TEV-R v1.1 at every point of a grid of settings, "
@@ -504,6 +506,7 @@ def main(argv: Sequence[str] | None = None) -> int:
         "--task-seconds", type=float, default=DEFAULT_TASK_SECONDS, help="audio seconds per task (default %(default)g)"
     )
     parser.add_argument("--no-progress", action="store_true", help="no progress bar")
+    parser.add_argument("--version", action="version", version=f"%(prog)s ({_tevr.product}) {_tevr.__version__}")
     arguments = parser.parse_args(argv)
 
     def values(text: str) -> list[Any]:
