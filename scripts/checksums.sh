@@ -5,6 +5,7 @@
 set -euo pipefail
 
 dir=${1:?usage: checksums.sh DIR}
+[ -d "$dir" ] || { echo "checksums: $dir: no such folder (make package builds the packages into it)" >&2; exit 1; }
 cd "$dir"
 mapfile -t packages < <(find . -maxdepth 1 -type f \( -name '*.deb' -o -name '*.exe' \) -printf '%f\n' | LC_ALL=C sort)
 [ ${#packages[@]} -gt 0 ] || { echo "checksums: $dir holds no package" >&2; exit 1; }

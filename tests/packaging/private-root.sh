@@ -50,7 +50,8 @@ mkdir -p "$layer/usr" "$layer/usr-work" "$layer/dpkg"
 for dir in "${writable[@]}"; do
     case $dir in /usr/*) ;; *) fail "--writable=$dir: not below /usr" ;; esac
     path=/usr
-    for part in $(tr / ' ' <<<"${dir#/usr/}"); do
+    IFS=/ read -ra parts <<<"${dir#/usr/}"
+    for part in "${parts[@]}"; do
         path=$path/$part
         [ -d "$path" ] || break
         mkdir -p "$layer$path"
