@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it, built from the build tree (or the package given): its
-# contents and control fields, its -dbgsym package, lintian (no error, and no missing hardening
+# The Debian package as a user gets it, built twice from the build tree with the same bytes (or
+# the package given): its contents and control fields, its -dbgsym package, lintian (no error, and no missing hardening
 # on a tree built with Debian's flags), the manual pages against --help; then installed by dpkg
 # into a private root (private-root.sh: this machine's /usr seen through a throw-away layer, dpkg's
 # database a copy), where installed-test.sh runs the hosts and programs against it. Nothing is
@@ -28,8 +28,17 @@ trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 . "$build_dir/tevr-product.env"
 package=$TEVR_PACKAGE
 
+# Made twice from the same tree, the packages must be the same bytes (reproducible: time stamps
+# from the changelog, no build path, nothing of the time or order of the run in any file).
 if [ -z "$deb" ]; then
-    BUILD_DIR=$build_dir "$root/scripts/package-deb.sh" --output "$work/dist" >/dev/null
+    for run in dist again; do
+        BUILD_DIR=$build_dir "$root/scripts/package-deb.sh" --output "$work/$run" >/dev/null
+    done
+    for made in "$work"/dist/*.deb; do
+        cmp -s "$made" "$work/again/$(basename "$made")" ||
+            fail "$(basename "$made") differs between two runs from the same tree: not reproducible"
+    done
+    echo "reproducible: $(cd "$work/dist" && ls -- *.deb | tr '\n' ' ')the same bytes twice"
     deb=$work/dist/${package}_${TEVR_VERSION}_$TEVR_DEB_HOST_ARCH.deb
     dbgsym=$work/dist/${package}-dbgsym_${TEVR_VERSION}_$TEVR_DEB_HOST_ARCH.deb
     [ -f "$dbgsym" ] || fail "no -dbgsym package beside $(basename "$deb")"
