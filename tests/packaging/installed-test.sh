@@ -66,10 +66,11 @@ with_empty_home lv2info "$TEVR_LV2_URI" >"$work/lv2info.txt"
 grep -qF "file:///usr/lib/lv2/" "$work/lv2info.txt" || fail "lv2info: $TEVR_LV2_URI is not in /usr/lib/lv2"
 echo "lv2ls lists $TEVR_LV2_URI, in /usr/lib/lv2"
 
+# The comparisons with the Windows and aarch64 builds share the binary but not the subject.
 echo "== the host tests on the installed bundles"
 with_empty_home env TEVR_TEST_INSTALLED=1 TEVR_TEST_VST3_BUNDLE="/usr/lib/vst3/$TEVR_PRODUCT.vst3" \
     TEVR_TEST_LV2_BUNDLE="/usr/lib/lv2/$TEVR_PRODUCT.lv2" TEVR_TEST_VST3_PRESETS_DIR=/usr/share/vst3/presets \
-    "$host_tests" --gtest_brief=1 >"$work/host-tests.log" 2>&1 ||
+    "$host_tests" --gtest_brief=1 --gtest_filter=-WindowsBuildTest.*:Arm64BuildTest.* >"$work/host-tests.log" 2>&1 ||
     { cat "$work/host-tests.log" >&2; fail "the host tests fail on the installed bundles (above)"; }
 grep -q "SKIPPED" "$work/host-tests.log" && { cat "$work/host-tests.log" >&2; fail "host tests were skipped"; }
 tail -n 2 "$work/host-tests.log"
@@ -103,6 +104,9 @@ dpkg_private --remove "$package" >"$work/dpkg-r.log" 2>&1 || { cat "$work/dpkg-r
 (cd "$layer/usr" && find . | LC_ALL=C sort) >"$work/layer-after.txt"
 diff "$work/layer-before.txt" "$work/layer-after.txt" >&2 ||
     fail "removing the package left files or folders behind in /usr (above)"
-dpkg_private --purge "$package" >/dev/null
-[ -z "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" ] || fail "$package is still known after the purge"
+# With no configuration files, the removal is already a purge.
+case $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true) in
+    "" | not-installed) ;;
+    *) fail "dpkg still knows $package after its removal" ;;
+esac
 echo "removed: nothing of it is left in /usr, and dpkg no longer knows $package"
