@@ -1,52 +1,79 @@
 # The two commands that do everything on a fresh machine:
-#   make demo   install, build what the demo needs, install the plug-ins for this user, render the demo
-#   make test   install, build and run every test
-.PHONY: all deps build windows windows-installer arm64 deps-arm64 bench-arm64 package-arm64 test test-unit test-tsan sanitize soak demo install-plugins python install-python bench-python package package-deb bench bench-ir fuzz clean
+#   make demo   install what the build needs, build the plug-ins and the renderer, install the plug-ins for this user, render the demo
+#   make test   install what the build and the tests need, build every tree, run every test
+# Every tree is a preset of CMakePresets.json (release in build/, windows, arm64, sanitize, tsan, bench):
+#   cmake --preset NAME && cmake --build --preset NAME && ctest --preset NAME
+# These targets are short names for those steps; scripts/build.sh configures and builds a preset's tree.
+.PHONY: all deps build windows windows-installer arm64 bench-arm64 package-arm64 test sanitize sanitize-build tsan tsan-build soak demo install-plugins python install-python bench-python package package-deb bench bench-ir fuzz clean
 
-BUILD_DIR ?= build
-export BUILD_DIR
+JOBS ?= $(shell nproc)
+export JOBS
+CTEST = ctest -j $(JOBS)
 
 all: build
 
 deps:
-	scripts/install-deps.sh
+	scripts/install-deps.sh build
 
 build: deps
 	scripts/build.sh
 
-# The tests include the Windows build's, under wine, and the aarch64 build's, under qemu.
-test: build windows arm64
-	scripts/run-tests.sh
+# Every tree, then every test: formatting, the release tree's suite, the Windows build against it
+# under wine, the aarch64 build against it under qemu, the race test under ThreadSanitizer, the
+# suite under ASan/UBSan, the renderer's fuzzer.
+test:
+	scripts/install-deps.sh test
+	scripts/build.sh
+	$(MAKE) windows arm64 tsan-build sanitize-build
+	scripts/check-format.sh
+	ctest --preset release
+	ctest --preset windows
+	ctest --preset arm64
+	$(CTEST) --preset tsan
+	$(CTEST) --preset sanitize
+	scripts/run-fuzz.sh tevr_fuzz_render $${FUZZ_RENDER_SECONDS:-60}
 
-# The Windows x86-64 VST3 (with its presets) and Standalone, cross-built in build-windows/.
-windows: deps
-	scripts/build-windows.sh
+# The Windows x86-64 VST3 (with its presets) and Standalone, cross-built in build-windows/ with the
+# libraries of scripts/build-windows-deps.sh, and the presets and snapshots of the release tree's tools.
+windows:
+	scripts/install-deps.sh build windows
+	scripts/build.sh tevr-presets tevr-screenshots
+	scripts/build-windows-deps.sh build-windows/deps/prefix
+	PRESET=windows scripts/build.sh
 
 # The Windows installer: dist/TEV-R-<version>-win64-setup.exe.
 windows-installer: windows
+	scripts/install-deps.sh package
 	scripts/package-windows.sh
 
 # The Linux aarch64 (Debian 12 arm64) plug-ins, Standalone, tevr-render and Python module,
-# cross-built in build-arm64/ with Debian's cross toolchain and :arm64 packages.
-arm64: deps deps-arm64
-	scripts/build-arm64.sh
-
-deps-arm64:
-	scripts/install-deps.sh --arm64
+# cross-built in build-arm64/ with Debian's cross toolchain and :arm64 packages. Without them, one
+# line names them and how to install them.
+arm64:
+	scripts/install-deps.sh build
+	scripts/install-deps.sh --check arm64
+	PRESET=arm64 scripts/build.sh
 
 # Instructions per host sample on aarch64, counted under qemu (signal, silence, decaying tail).
 bench-arm64: arm64
 	scripts/bench-arm64.sh
 
-# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang, build-fuzz/); make test runs it too.
-sanitize: deps
-	scripts/run-sanitize.sh
+tsan-build sanitize-build:
+	PRESET=$(@:-build=) scripts/build.sh
+
+# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang, build-fuzz/).
+sanitize: sanitize-build
+	$(CTEST) --preset sanitize
+
+# The race test under ThreadSanitizer (clang, build-tsan/).
+tsan: tsan-build
+	$(CTEST) --preset tsan
 
 # The soak test for as long as asked: make soak SOAK_SECONDS=3600
 SOAK_SECONDS ?= 600
 soak: deps
-	SOAK_SECONDS=$(SOAK_SECONDS) scripts/run-soak.sh
-
+	scripts/build.sh tevr_soak
+	SOAK_SECONDS=$(SOAK_SECONDS) build/tests/soak/tevr_soak
 
 # The demo builds only what it runs: the plug-ins, their preset files and the renderer.
 PLUGIN_TARGETS = TEVR_VST3 TEVR_LV2 TEVR_VST3_Presets
@@ -72,34 +99,40 @@ install-python: python
 bench-python: deps
 	scripts/bench-python.sh
 
-# The installable packages, into dist/. Each package's own target joins PACKAGE_TARGETS.
-SHIPPED_TARGETS = $(PLUGIN_TARGETS) TEVR_Standalone tevr-render tevr_python
+# The packages, into dist/, with dist/SHA256SUMS over all of them (checked once written). Each
+# package's own target joins PACKAGE_TARGETS.
 PACKAGE_TARGETS = package-deb windows-installer package-arm64
 
 package: $(PACKAGE_TARGETS)
+	scripts/checksums.sh dist
 
-# tev-r_<version>_<arch>.deb from the Release build (scripts/package-deb.sh).
+# tev-r_<version>_<arch>.deb and its -dbgsym, from the release tree (scripts/package-deb.sh).
 package-deb: deps
-	scripts/build.sh $(SHIPPED_TARGETS)
+	scripts/install-deps.sh package
+	scripts/build.sh tevr_shipped
 	scripts/package-deb.sh
 
 # For the boards: tev-r_<version>_arm64.deb and the aarch64 LV2 bundle as an archive
 # (tev-r-lv2_<version>_arm64.tar.gz), from build-arm64/.
 package-arm64: arm64
-	BUILD_DIR=build-arm64 scripts/package-deb.sh --arch arm64
+	scripts/install-deps.sh package
+	BUILD_DIR=build-arm64 scripts/package-deb.sh
 	BUILD_DIR=build-arm64 scripts/package-lv2-bundle.sh --arch arm64
 
-bench: deps
+bench:
+	scripts/install-deps.sh build bench
 	scripts/bench.sh
 
-bench-ir: deps
+bench-ir:
+	scripts/install-deps.sh build bench
 	scripts/bench-ir.sh
 
 # Every fuzz target with a seeds folder, each for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=3600).
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS ?= $(sort $(notdir $(wildcard tests/fuzz/seeds/*)))
 
-fuzz: deps
+fuzz:
+	scripts/install-deps.sh test
 	@for target in $(FUZZ_TARGETS); do scripts/run-fuzz.sh $$target $(FUZZ_SECONDS) || exit 1; done
 
 clean:

@@ -147,6 +147,8 @@ namespace
 PYBIND11_MODULE (_tevr, module)
 {
     module.doc() = "TEV-R v1.1's processor and renderer; use the package tevr, which wraps this module.";
+    module.attr ("product") = JucePlugin_Name;
+    module.attr ("__version__") = JucePlugin_VersionString;
 
     // The processor's parameters and timers expect JUCE's message manager, as in tevr-render.
     // It lives as long as the process.
@@ -166,7 +168,6 @@ PYBIND11_MODULE (_tevr, module)
             }
         });
 
-    module.attr ("version") = TEVR_VERSION;
     module.attr ("min_sample_rate") = AudioFiles::minimumSampleRate;
     module.attr ("max_sample_rate") = AudioFiles::maximumSampleRate;
     module.attr ("parameter_ids") =

@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${ARM64_BUILD_DIR:-$root/build-arm64}
 driver=$build_dir/bench/tevr-bench-ir
-[ -x "$driver" ] || "$root/scripts/build-arm64.sh" tevr-bench-ir >/dev/null
+[ -x "$driver" ] || PRESET=arm64 "$root/scripts/build.sh" tevr-bench-ir >/dev/null
 
 block_size=256
 short_run=${SHORT_RUN:-200}

@@ -1,28 +1,32 @@
 #!/usr/bin/env bash
-# Configures and builds the given targets (all when none are given) in BUILD_DIR.
-# Builds are serialised with a lock, so parallel callers share one tree and one ccache.
+# Builds the given targets (the preset's when none are given) of one tree of CMakePresets.json
+# (PRESET, default release), configured from its preset first so that a tree follows changes to
+# it. BUILD_DIR puts the tree elsewhere. Builds of a tree are serialised with a lock, so parallel
+# callers share one tree and one ccache. Usage: [PRESET=NAME] [BUILD_DIR=DIR] build.sh [TARGET...]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${BUILD_DIR:-$root/build}
-build_type=${BUILD_TYPE:-Release}
+preset=${PRESET:-release}
 jobs=${JOBS:-$(nproc)}
 
-export CCACHE_BASEDIR="$root"
-export CCACHE_NOHASHDIR=1
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-time_macros,include_file_mtime,include_file_ctime}
-
-mkdir -p "$build_dir"
-exec 9>"$build_dir/.build.lock"
-flock 9
-
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" ${CMAKE_ARGS:-}
+configure=(cmake --preset "$preset" -S "$root")
+build=(cmake --build --preset "$preset")
+lock=$root/.build-$preset.lock
+if [ -n "${BUILD_DIR:-}" ]; then
+    build_dir=$(realpath -m "$BUILD_DIR")
+    configure+=(-B "$build_dir")
+    build=(cmake --build "$build_dir")
+    mkdir -p "$build_dir"
+    lock=$build_dir/.build.lock
 fi
-
 targets=()
 for target in "$@"; do
     targets+=(--target "$target")
 done
 
-cmake --build "$build_dir" -j "$jobs" "${targets[@]}"
+cd "$root"
+exec 9>"$lock"
+flock 9
+log=${lock%.lock}.configure.log
+"${configure[@]}" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+"${build[@]}" -j "$jobs" "${targets[@]}"

@@ -6,7 +6,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build_dir=${BUILD_DIR:-$root/build}
 renderer="$build_dir/tools/render/tevr-render"
-name="TEV-R v1.1"
+# shellcheck source=/dev/null
+. "$build_dir/tevr-product.env"
+name=$TEVR_PRODUCT
 
 "$root/scripts/install-plugins.sh"
 

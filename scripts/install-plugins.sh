@@ -7,7 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 artefacts="$build_dir/plugin/TEVR_artefacts/Release"
-name="TEV-R v1.1"
+# shellcheck source=/dev/null
+. "$build_dir/tevr-product.env"
+name=$TEVR_PRODUCT
 
 install_bundle() {
     local source=$1 destination_dir=$2

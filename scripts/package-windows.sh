@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# make windows-installer: the Windows installer, dist/TEV-R-<version>-win64-setup.exe, made with
-# NSIS from what make windows built (the VST3 bundle, the Standalone, the VST3 preset files).
-# The lists of files to install and to remove are generated here from the build, so that the
-# uninstaller removes exactly what the installer put in place.
+# make windows-installer: the Windows installer, dist/<product>-<version>-win64-setup.exe, made
+# with NSIS from what make windows built. The files come from the tree's CMake install rules
+# (packaging/CMakeLists.txt), staged with cmake --install; the lists of files to install and to
+# remove are generated here from that stage, so that the uninstaller removes exactly what the
+# installer put in place. Names and version are the tree's (tevr-product.env).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${WINDOWS_BUILD_DIR:-$root/build-windows}
 dist_dir=${DIST_DIR:-$root/dist}
-artefacts="$build_dir/plugin/TEVR_artefacts/Release"
 
 fail() {
     echo "package-windows: $*" >&2
@@ -16,24 +16,22 @@ fail() {
 }
 
 command -v makensis >/dev/null || fail "makensis not found; install the Debian package nsis (run: make deps)"
-
-version=$(sed -n 's/^project(TEVR VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-[ -n "$version" ] || fail "$root/CMakeLists.txt: no project version"
-# The names the plug-in's build gives it.
-product=$(sed -n 's/^ *PRODUCT_NAME "\(.*\)"$/\1/p' "$root/plugin/CMakeLists.txt")
-maker=$(sed -n 's/^ *COMPANY_NAME "\(.*\)"$/\1/p' "$root/plugin/CMakeLists.txt")
-[ -n "$product" ] && [ -n "$maker" ] || fail "$root/plugin/CMakeLists.txt: no PRODUCT_NAME or COMPANY_NAME"
-
-vst3="$artefacts/VST3/$product.vst3"
-standalone="$artefacts/Standalone/$product.exe"
-presets="$build_dir/presets/VST3/$maker/$product"
-[ -f "$vst3/Contents/x86_64-win/$product.vst3" ] || fail "$vst3: not built (run: make windows)"
-[ -f "$standalone" ] || fail "$standalone: not built (run: make windows)"
-[ -n "$(find "$presets" -name "*.vstpreset" 2>/dev/null)" ] || fail "$presets: no preset files (run: make windows)"
+[ -f "$build_dir/tevr-product.env" ] || fail "$build_dir: not configured (run: make windows)"
+# shellcheck source=/dev/null
+. "$build_dir/tevr-product.env"
+product=$TEVR_PRODUCT maker=$TEVR_MAKER version=$TEVR_VERSION
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+output=
+# An interrupted run leaves no half-written installer.
+trap 'rm -rf "$work"; [ -z "$output" ] || rm -f "$output.part"' EXIT
 files="$work/files.nsh"
+
+# The stage's roots, as the install rules name them, and where the installer puts each.
+stage=$work/stage
+cmake --install "$build_dir" --prefix "$stage" >"$work/install.log" 2>&1 ||
+    fail "cmake --install $build_dir: $(grep -m 1 -i error "$work/install.log" || tail -n 1 "$work/install.log") (run: make windows)"
+[ -f "$stage/Program/$product.exe" ] || fail "$stage: the install rules put no $product.exe in Program/"
 
 # The notices of the software built into the binaries: TEV-R with JUCE and its SDKs (the Debian
 # package's copyright file covers the same code), then each library linked statically, with the
@@ -71,13 +69,13 @@ rule="==========================================================================
 # NSIS paths use backslashes; the names here hold no quotes or dollar signs.
 windows_path() { printf '%s' "${1//\//\\}"; }
 
-# install_tree <source folder> <destination in NSIS terms> <levels to remove above it>
-# Adds the source's files to both macros; the uninstaller removes its folders deepest first,
-# each only if it is empty, up to <levels> parents of the destination.
+# install_root <staged root> <its folder in NSIS terms>
+# Adds every file below the root to both macros; the uninstaller removes the folders below the
+# root deepest first, each only if it is empty (a preset a user saved beside the factory ones stays).
 install_lines=()
 uninstall_lines=()
-install_tree() {
-    local source=$1 destination=$2 levels=$3
+install_root() {
+    local source=$1 destination=$2
     local dir relative
 
     while IFS= read -r dir; do
@@ -90,22 +88,16 @@ install_tree() {
     done < <(find "$source" -type d | LC_ALL=C sort)
 
     while IFS= read -r dir; do
-        relative=${dir#"$source"}
-        uninstall_lines+=("RMDir \"$(windows_path "$destination$relative")\"")
+        uninstall_lines+=("RMDir \"$(windows_path "$destination${dir#"$source"}")\"")
     done < <(find "$source" -mindepth 1 -type d | LC_ALL=C sort -r)
-
-    local path=$destination
-    for _ in $(seq 0 "$levels"); do
-        uninstall_lines+=("RMDir \"$(windows_path "$path")\"")
-        path=${path%\\*}
-    done
 }
 
-install_tree "$vst3" "\$COMMONFILES64\\VST3\\$product.vst3" 1
-install_tree "$presets" "\$APPDATA\\VST3 Presets\\$maker\\$product" 2
-install_lines+=("SetOutPath \"\$INSTDIR\"" "File \"/oname=$product.exe\" \"$standalone\""
-    "File \"/oname=$(basename "$notices")\" \"$notices\"")
-uninstall_lines+=("Delete \"\$INSTDIR\\$product.exe\"" "Delete \"\$INSTDIR\\$(basename "$notices")\"")
+cp "$notices" "$stage/Program/"
+install_root "$stage/CommonFiles" "\$COMMONFILES64"
+install_root "$stage/ProgramData" "\$APPDATA"
+install_root "$stage/Program" "\$INSTDIR"
+[ "$(find "$stage" -mindepth 1 -maxdepth 1 | wc -l)" -eq 3 ] ||
+    fail "the install rules stage a root this installer does not map: $(ls "$stage")"
 
 {
     echo "!macro TEVR_INSTALL_FILES"
@@ -116,8 +108,8 @@ uninstall_lines+=("Delete \"\$INSTDIR\\$product.exe\"" "Delete \"\$INSTDIR\\$(ba
     echo "!macroend"
 } >"$files"
 
-size_kb=$(du -sk "$vst3" "$standalone" "$presets" | awk '{ total += $1 } END { print total }')
-output="$dist_dir/TEV-R-$version-win64-setup.exe"
+size_kb=$(du -sk "$stage" | cut -f1)
+output="$dist_dir/${product%% *}-$version-win64-setup.exe"
 mkdir -p "$dist_dir"
 
 # Written beside the target and moved in place only when complete.
@@ -126,7 +118,6 @@ makensis -V2 -INPUTCHARSET UTF8 \
     -DLICENSE="$root/LICENSE" "$root/packaging/windows/tev-r.nsi" >"$work/makensis.log" 2>&1 ||
     {
         cat "$work/makensis.log" >&2
-        rm -f "$output.part"
         fail "makensis failed"
     }
 mv "$output.part" "$output"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds one libFuzzer target of tests/fuzz in its own tree (clang; the target, the shared code and
-# JUCE all under AddressSanitizer and UndefinedBehaviorSanitizer) and runs it for a number of
+# Builds one libFuzzer target of tests/fuzz in the sanitize preset's tree (clang; the target, the
+# shared code and JUCE all under AddressSanitizer and UndefinedBehaviorSanitizer), runs it for a number of
 # seconds, starting from the seeds in tests/fuzz/seeds/<target>/ and the corpus earlier runs grew.
 # Usage: scripts/run-fuzz.sh <target> <seconds>
 # Any crash, sanitizer report, leak or timeout fails the run and leaves the input that caused it
@@ -15,13 +15,12 @@ fi
 target=$1
 seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+build_dir=$root/build-fuzz # the sanitize preset's tree
 seeds="$root/tests/fuzz/seeds/$target"
 corpus="$build_dir/corpus/$target"
 findings="$build_dir/findings/$target"
 
-"$root/scripts/configure-sanitized.sh" "$build_dir"
-BUILD_DIR="$build_dir" "$root/scripts/build.sh" "$target"
+PRESET=sanitize "$root/scripts/build.sh" "$target"
 
 binary=$(find "$build_dir/tests/fuzz" -maxdepth 2 -type f -name "$target" -perm -u+x | head -n 1)
 if [ -z "$binary" ]; then

@@ -38,11 +38,11 @@ __all__ = [
     "__version__",
 ]
 
+#: The version of TEV-R this module runs; pickled Amps carry it.
+__version__: str = _tevr.__version__
+
 #: The parameter IDs in host order: the keyword arguments of Amp and the names of its attributes.
 PARAMETER_IDS: tuple[str, ...] = tuple(_tevr.parameter_ids)
-
-#: The version of TEV-R this module runs; pickled Amps carry it.
-__version__: str = _tevr.version
 
 # (min, max) of every parameter, for checking automation curves before anything is processed.
 _RANGES: dict[str, tuple[float, float]] = {p["id"]: (p["min"], p["max"]) for p in _tevr.parameters()}

@@ -4,7 +4,8 @@ from typing import Any
 import numpy as np
 import numpy.typing as npt
 
-version: str
+__version__: str
+product: str
 min_sample_rate: float
 max_sample_rate: float
 parameter_ids: list[str]

@@ -763,6 +763,8 @@ def main(argv: Sequence[str] | None = None) -> int:
     """The command line: tevr-sweep (see --help)."""
     import argparse
 
+    from . import _tevr
+
     parser = argparse.ArgumentParser(
         prog="tevr-sweep",
         description="Render every input through TEV-R v1.1 at every point of a grid of settings, "
@@ -807,6 +809,7 @@ def main(argv: Sequence[str] | None = None) -> int:
     )
     parser.add_argument("--curve-seed", type=int, default=0, help="the seed of --random-curves (default 0)")
     parser.add_argument("--no-progress", action="store_true", help="no progress bar")
+    parser.add_argument("--version", action="version", version=f"%(prog)s ({_tevr.product}) {_tevr.__version__}")
     arguments = parser.parse_args(argv)
 
     def values(text: str) -> list[Any]:

@@ -19,7 +19,7 @@ fail() {
 rm -rf "$work"
 mkdir -p "$work"
 
-deb=$(BUILD_DIR=$build_dir "$root/scripts/package-deb.sh" --arch arm64 --output "$work/dist")
+deb=$(BUILD_DIR=$build_dir "$root/scripts/package-deb.sh" --output "$work/dist")
 archive=$(BUILD_DIR=$build_dir "$root/scripts/package-lv2-bundle.sh" --arch arm64 --output "$work/dist")
 name="TEV-R v1.1"
 

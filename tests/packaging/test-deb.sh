@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: built from the build tree (or the package given), its
-# contents and control fields, lintian (no error), the manual page against --help; then installed
-# on this machine with dpkg (as root or through sudo), where lv2ls, the host tests (a DAW's scan of
-# the system folders, the sound and presets of the installed bundles) and the installed programs
-# must find and run it; then removed, after which the folders it touched must be as they were.
-#
-# The install step needs root or password-less sudo, and a machine where the package would replace
-# nothing (tev-r not installed, none of its files present); otherwise it is skipped (exit 77) and
-# says why, so that the machine's owner keeps what they installed.
+# The Debian package as a user gets it, built twice from the build tree with the same bytes (or
+# the package given): its contents and control fields, its -dbgsym package, lintian (no error, and no missing hardening
+# on a tree built with Debian's flags), the manual pages against --help; then installed by dpkg
+# into a private root (private-root.sh: this machine's /usr seen through a throw-away layer, dpkg's
+# database a copy), where installed-test.sh runs the hosts and programs against it. Nothing is
+# installed on this machine, no dpkg lock is taken, and a failure leaves nothing behind.
 #
 # Usage: test-deb.sh BUILD_DIR HOST_TESTS [PACKAGE.deb]
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/../.." && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
 build_dir=$(realpath "$1")
 host_tests=$(realpath "$2")
 deb=${3:-}
@@ -22,29 +20,28 @@ fail() {
     exit 1
 }
 
-skip() {
-    echo "test-deb: the install step is skipped: $1"
-    exit 77
-}
-
 work=$(mktemp -d)
-installed_by_us=
-run_as_root=()
+# The private root's layer holds files created as root of a user namespace: make it removable.
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 
-cleanup() {
-    if [ -n "$installed_by_us" ]; then
-        "${run_as_root[@]}" dpkg --purge tev-r >/dev/null 2>&1 || echo "test-deb: could not purge tev-r" >&2
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=/dev/null
+. "$build_dir/tevr-product.env"
+package=$TEVR_PACKAGE
 
-name="TEV-R v1.1"
-uri=https://ombrivel.audio/plugins/tev-r
-presets_dir="usr/share/vst3/presets/OMBRIVEL [audio]/$name"
-
+# Made twice from the same tree, the packages must be the same bytes (reproducible: time stamps
+# from the changelog, no build path, nothing of the time or order of the run in any file).
 if [ -z "$deb" ]; then
-    deb=$(BUILD_DIR=$build_dir "$root/scripts/package-deb.sh" --output "$work/dist")
+    for run in dist again; do
+        BUILD_DIR=$build_dir "$root/scripts/package-deb.sh" --output "$work/$run" >/dev/null
+    done
+    for made in "$work"/dist/*.deb; do
+        cmp -s "$made" "$work/again/$(basename "$made")" ||
+            fail "$(basename "$made") differs between two runs from the same tree: not reproducible"
+    done
+    echo "reproducible: $(cd "$work/dist" && ls -- *.deb | tr '\n' ' ')the same bytes twice"
+    deb=$work/dist/${package}_${TEVR_VERSION}_$TEVR_DEB_HOST_ARCH.deb
+    dbgsym=$work/dist/${package}-dbgsym_${TEVR_VERSION}_$TEVR_DEB_HOST_ARCH.deb
+    [ -f "$dbgsym" ] || fail "no -dbgsym package beside $(basename "$deb")"
 fi
 deb=$(realpath "$deb")
 echo "== $(basename "$deb"): $(du -k "$deb" | cut -f1) KiB"
@@ -53,149 +50,71 @@ echo "== $(basename "$deb"): $(du -k "$deb" | cut -f1) KiB"
 dpkg-deb -c "$deb" | sed 's|^.* \./|/|' >"$work/contents.txt"
 dpkg-deb -c "$deb"
 
+presets_dir="/usr/share/vst3/presets/$TEVR_MAKER/$TEVR_PRODUCT"
+vst3_arch=$(uname -m)-linux
+[ "$TEVR_DEB_HOST_ARCH" != arm64 ] || vst3_arch=aarch64-linux
 expected_files=(
-    "/usr/bin/tev-r"
+    "/usr/bin/$package"
     "/usr/bin/tevr-render"
-    "/usr/lib/vst3/$name.vst3/Contents/x86_64-linux/$name.so"
-    "/usr/lib/lv2/$name.lv2/lib$name.so"
-    "/usr/lib/lv2/$name.lv2/manifest.ttl"
-    "/usr/lib/lv2/$name.lv2/presets.ttl"
-    "/usr/share/applications/tev-r.desktop"
-    "/usr/share/pixmaps/tev-r.png"
+    "/usr/lib/vst3/$TEVR_PRODUCT.vst3/Contents/$vst3_arch/$TEVR_PRODUCT.so"
+    "/usr/lib/vst3/$TEVR_PRODUCT.vst3/Contents/Resources/Snapshots/${TEVR_VST3_CLASS_ID}_snapshot.png"
+    "/usr/lib/vst3/$TEVR_PRODUCT.vst3/Contents/Resources/Snapshots/${TEVR_VST3_CLASS_ID}_snapshot_2.0x.png"
+    "/usr/lib/lv2/$TEVR_PRODUCT.lv2/lib$TEVR_PRODUCT.so"
+    "/usr/lib/lv2/$TEVR_PRODUCT.lv2/manifest.ttl"
+    "/usr/lib/lv2/$TEVR_PRODUCT.lv2/presets.ttl"
+    "/usr/share/applications/$package.desktop"
+    "/usr/share/pixmaps/$package.png"
     "/usr/share/man/man1/tevr-render.1.gz"
-    "/usr/share/man/man1/tev-r.1.gz"
-    "/usr/share/doc/tev-r/copyright"
-    "/usr/share/doc/tev-r/changelog.gz"
+    "/usr/share/man/man1/$package.1.gz"
+    "/usr/lib/python3/dist-packages/tevr/__init__.py"
+    "/usr/bin/tevr-sweep"
+    "/usr/share/doc/$package/copyright"
+    "/usr/share/doc/$package/changelog.gz"
 )
 for file in "${expected_files[@]}"; do
     grep -qxF "$file" "$work/contents.txt" || fail "$(basename "$deb"): $file is missing"
 done
 
 # The VST3 presets are the build's, one file per factory preset.
-build_presets=$(cd "$build_dir/presets/VST3/OMBRIVEL [audio]/$name" && ls -1 -- *.vstpreset | sort)
-package_presets=$(grep -F "/$presets_dir/" "$work/contents.txt" | sed 's|.*/||' | grep . | sort)
+build_presets=$(cd "$build_dir/presets/VST3/$TEVR_MAKER/$TEVR_PRODUCT" && ls -1 -- *.vstpreset | sort)
+package_presets=$(grep -F "$presets_dir/" "$work/contents.txt" | sed 's|.*/||' | grep . | sort)
 [ "$build_presets" = "$package_presets" ] ||
-    fail "$(basename "$deb"): the VST3 presets in /$presets_dir differ from the build's"
+    fail "$(basename "$deb"): the VST3 presets in $presets_dir differ from the build's"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libc6 libstdc++6 libfreetype6 libasound2; do
-    [[ $depends == *"$package "* ]] || fail "$(basename "$deb"): Depends lacks $package (dpkg-shlibdeps)"
+for dependency in libc6 libstdc++6 libfreetype6 libasound2; do
+    [[ $depends == *"$dependency "* ]] || fail "$(basename "$deb"): Depends lacks $dependency (dpkg-shlibdeps)"
 done
 
 # --- lintian -----------------------------------------------------------------------------------
-echo "== lintian"
-lintian --fail-on error --display-level ">=warning" "$deb" || fail "lintian reports errors (above)"
-echo "lintian: no error"
-
-# --- The manual page covers every option of --help ---------------------------------------------
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/tevr-render.1.gz | gzip -d | sed 's/\\-/-/g' \
-    >"$work/tevr-render.1"
-for option in $("$build_dir/tools/render/tevr-render" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-    grep -qF -- "$option" "$work/tevr-render.1" || fail "tevr-render.1: $option (from --help) is not described"
-done
-echo "tevr-render.1 describes every option of --help"
-
-# --- Installed on this machine -------------------------------------------------------------------
-if [ "$(id -u)" -ne 0 ]; then
-    sudo -n true 2>/dev/null || skip "neither root nor password-less sudo"
-    run_as_root=(sudo -n)
+echo "== lintian -I"
+lintian -I "$deb" ${dbgsym:+"$dbgsym"} | tee "$work/lintian.txt" || true
+! grep -q '^E: ' "$work/lintian.txt" || fail "lintian reports errors (above)"
+if grep -q '^TEVR_DEBIAN_BUILD_FLAGS:BOOL=ON$' "$build_dir/CMakeCache.txt"; then
+    ! grep -q 'hardening-no-' "$work/lintian.txt" || fail "lintian finds hardening missing (above)"
+    echo "lintian: no error, no missing hardening"
+else
+    echo "lintian: no error (this tree is not built with Debian's hardened flags)"
 fi
-dpkg_status() { dpkg-query -W -f='${db:Status-Status}' tev-r 2>/dev/null || true; }
-case $(dpkg_status) in
-    "" | not-installed) ;;
-    *) skip "tev-r is installed on this machine (remove it to run this step)" ;;
-esac
-while IFS= read -r file; do
-    [ ! -e "$file" ] || [ -d "$file" ] || skip "$file exists already (it would be replaced)"
-done <"$work/contents.txt"
 
-# The folders the package writes into, as they are now.
-touched=(/usr/bin /usr/lib/vst3 /usr/lib/lv2 /usr/share/vst3 /usr/share/man/man1 /usr/share/doc
-         /usr/share/applications /usr/share/pixmaps /usr/lib/python3/dist-packages)
-snapshot() {
-    for folder in "${touched[@]}"; do
-        if [ -e "$folder" ]; then
-            find "$folder" -printf '%y %m %p\n'
-        else
-            echo "absent $folder"
-        fi
-    done | LC_ALL=C sort
+# --- The manual pages cover every option of --help ---------------------------------------------
+man_page() { dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/man/man1/$1.1.gz" | gzip -d | sed 's/\\-/-/g'; }
+check_options() {
+    local command=$1
+    shift
+    man_page "$command" >"$work/$command.1"
+    for option in $("$@" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+        grep -qF -- "$option" "$work/$command.1" || fail "$command.1: $option (from --help) is not described"
+    done
+    echo "$command.1 describes every option of --help"
 }
-snapshot >"$work/before.txt"
+check_options tevr-render "$build_dir/tools/render/tevr-render"
+check_options tevr-sweep env PYTHONPATH="$build_dir/python" /usr/bin/python3 "$build_dir/python/bin/tevr-sweep"
 
-echo "== dpkg -i"
-installed_by_us=1
-"${run_as_root[@]}" dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -i failed (above)"; }
-
-# Every file is in place, except what this machine's dpkg is told to leave out (path-exclude, as
-# in slim container images: manual pages, documentation).
-excludes=() includes=()
-while read -r key pattern; do
-    case $key in
-        path-exclude) excludes+=("$pattern") ;;
-        path-include) includes+=("$pattern") ;;
-    esac
-done < <(cat /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/* 2>/dev/null)
-left_out() {
-    local pattern
-    for pattern in "${includes[@]}"; do [[ $1 == $pattern ]] && return 1; done
-    for pattern in "${excludes[@]}"; do [[ $1 == $pattern ]] && return 0; done
-    return 1
-}
-while IFS= read -r file; do
-    [ -e "$file" ] || left_out "$file" || fail "installed: $file is missing"
-done < <(dpkg -L tev-r)
-
-# Hosts run with an empty home folder, so that only the system folders can hold the plug-ins.
-home=$work/home
-mkdir -p "$home"
-with_empty_home() { env -u LV2_PATH HOME="$home" "$@"; }
-
-with_empty_home lv2ls | grep -qxF "$uri" || fail "lv2ls does not list $uri"
-with_empty_home lv2info "$uri" >"$work/lv2info.txt"
-grep -qF "file:///usr/lib/lv2/" "$work/lv2info.txt" || fail "lv2info: $uri is not in /usr/lib/lv2"
-echo "lv2ls lists $uri, in /usr/lib/lv2"
-
-echo "== the host tests on the installed bundles"
-with_empty_home env TEVR_TEST_INSTALLED=1 TEVR_TEST_VST3_BUNDLE="/usr/lib/vst3/$name.vst3" \
-    TEVR_TEST_LV2_BUNDLE="/usr/lib/lv2/$name.lv2" TEVR_TEST_VST3_PRESETS_DIR=/usr/share/vst3/presets \
-    "$host_tests" --gtest_brief=1 >"$work/host-tests.log" 2>&1 ||
-    { cat "$work/host-tests.log" >&2; fail "the host tests fail on the installed bundles (above)"; }
-grep -q "SKIPPED" "$work/host-tests.log" && { cat "$work/host-tests.log" >&2; fail "host tests were skipped"; }
-tail -n 2 "$work/host-tests.log"
-
-echo "== the installed programs"
-with_empty_home /usr/bin/tevr-render -o "$work/installed" --set gain=8 --set renderHQ=on >/dev/null
-with_empty_home "$build_dir/tools/render/tevr-render" -o "$work/built" --set gain=8 --set renderHQ=on >/dev/null
-cmp "$work/installed/demo-custom.wav" "$work/built/demo-custom.wav" ||
-    fail "/usr/bin/tevr-render renders differently from the build's"
-echo "/usr/bin/tevr-render renders exactly as the build's"
-if ! left_out /usr/share/man/man1/tevr-render.1.gz; then
-    with_empty_home man -w tevr-render | grep -qx /usr/share/man/man1/tevr-render.1.gz || fail "man does not find tevr-render"
-fi
-xvfb-run -a "$root/tests/editor/standalone-smoke.sh" /usr/bin/tev-r "$name"
-
-# The Python module, when the package carries one: it imports, as root too (whose byte-compiled
-# files the removal must take as well), and its command answers --help.
-for module in $(sed -n 's|^/usr/lib/python3/dist-packages/\([^/]*\)/$|\1|p' "$work/contents.txt"); do
-    "${run_as_root[@]}" /usr/bin/python3 -c "import $module" || fail "/usr/bin/python3 cannot import $module"
-    echo "/usr/bin/python3 imports $module"
-done
-if grep -qxF /usr/bin/tevr-sweep "$work/contents.txt"; then
-    with_empty_home /usr/bin/tevr-sweep --help >/dev/null || fail "/usr/bin/tevr-sweep --help fails"
-fi
-
-# --- Removed without a trace ---------------------------------------------------------------------
-# A removal (what apt remove does) already takes every file: the package has no configuration.
-echo "== dpkg --remove"
-"${run_as_root[@]}" dpkg --remove tev-r >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg --remove failed"; }
-snapshot >"$work/after.txt"
-diff "$work/before.txt" "$work/after.txt" || fail "removing the package left the folders above changed"
-"${run_as_root[@]}" dpkg --purge tev-r >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg --purge failed"; }
-installed_by_us=
-case $(dpkg_status) in
-    "" | not-installed) ;;
-    *) fail "tev-r is still $(dpkg_status) after the purge" ;;
-esac
-echo "removed: the folders it touched are as they were, and dpkg no longer knows tev-r"
+# --- Installed, in a private root --------------------------------------------------------------
+# The folders below /usr the package creates files in.
+mapfile -t folders < <(grep -v '/$' "$work/contents.txt" | sed 's|/[^/]*$||' | sort -u)
+mkdir -p "$work/installed"
+"$here/private-root.sh" "$work/layer" "${folders[@]/#/--writable=}" -- \
+    "$here/installed-test.sh" "$deb" "$build_dir" "$host_tests" "$work/installed" "$work/layer"

@@ -142,6 +142,8 @@ RenderOptions parseArguments (const juce::StringArray& arguments)
             options.listParameters = true;
         else if (argument == "-h" || argument == "--help")
             options.showHelp = true;
+        else if (argument == "--version")
+            options.showVersion = true;
         else
             throw ToolError (argument, "unknown option (see tevr-render --help)");
     }
@@ -189,7 +191,14 @@ Options:
   --list-presets             print the factory presets
   --list-formats             print the input formats this build reads
   -h, --help                 this text
+  --version                  print the version
 )";
+}
+
+juce::String getVersionText()
+{
+    // GNU style: the program, the product it belongs to, and its version.
+    return juce::String ("tevr-render (") + JucePlugin_Name + ") " + JucePlugin_VersionString + "\n";
 }
 
 juce::StringArray getPresetSettings (const FactoryPresets::Preset& preset)

@@ -8,6 +8,9 @@ RenderOptions parseArguments (const juce::StringArray& arguments);
 
 juce::String getUsageText();
 
+// The first line of --version: "tevr-render (<product>) <version>".
+juce::String getVersionText();
+
 // A factory preset as the --set options that give its sound: every parameter, in host order.
 juce::StringArray getPresetSettings (const FactoryPresets::Preset& preset);
 

@@ -23,6 +23,7 @@ struct RenderOptions
     bool listPresets = false;
     bool listFormats = false;
     bool showHelp = false;
+    bool showVersion = false;
 
     // With no input the tool renders its demo, unless it was only asked about parameters or state.
     bool rendersDemo() const { return inputs.isEmpty() && !listParameters && saveStateFile.isEmpty(); }

@@ -60,6 +60,12 @@ int runRenderTool (const juce::StringArray& arguments, ToolStreams streams, cons
             return 0;
         }
 
+        if (options.showVersion)
+        {
+            streams.out << getVersionText();
+            return 0;
+        }
+
         if (options.listPresets)
         {
             streams.out << getPresetListText();
