@@ -12,6 +12,26 @@ double atan2 (double y, double x) { return tevr_libm_atan2 (y, x); }
 double cos (double x) { return tevr_libm_cos (x); }
 double sin (double x) { return tevr_libm_sin (x); }
 void sincos (double x, double* s, double* c) { tevr_libm_sincos (x, s, c); }
+#ifdef _WIN32
+/* mingw-w64 keeps sincos, sincosf and sincosl in one object, which would clash with the sincos
+   above: defining all three keeps it out. The float and long double ones are not the sound's; the
+   C runtime computes them (built with -fno-builtin, so these are not merged back into calls to
+   themselves). */
+float sinf (float);
+float cosf (float);
+long double sinl (long double);
+long double cosl (long double);
+void sincosf (float x, float* s, float* c)
+{
+    *s = sinf (x);
+    *c = cosf (x);
+}
+void sincosl (long double x, long double* s, long double* c)
+{
+    *s = sinl (x);
+    *c = cosl (x);
+}
+#endif
 double tan (double x) { return tevr_libm_tan (x); }
 double exp (double x) { return tevr_libm_exp (x); }
 double expm1 (double x) { return tevr_libm_expm1 (x); }
