@@ -18,19 +18,20 @@ deps:
 build: deps
 	scripts/build.sh
 
-# Every tree, then every test: formatting, the release tree's suite, the Windows build against it
+# Every tree and every test: formatting, the release tree's suite, the Windows build against it
 # under wine, the aarch64 build against it under qemu, the race test under ThreadSanitizer, the
 # suite under ASan/UBSan, the renderer's fuzzer.
+# Each tree's tests run as soon as it is built, so that a fault shows early.
 test:
 	scripts/install-deps.sh test
-	scripts/build.sh
-	$(MAKE) windows arm64 tsan-build sanitize-build
 	scripts/check-format.sh
+	scripts/build.sh
 	ctest --preset release
+	$(MAKE) windows
 	ctest --preset windows
+	$(MAKE) arm64
 	ctest --preset arm64
-	$(CTEST) --preset tsan
-	$(CTEST) --preset sanitize
+	$(MAKE) tsan sanitize
 	scripts/run-fuzz.sh tevr_fuzz_render $${FUZZ_RENDER_SECONDS:-60}
 
 # The Windows x86-64 VST3 (with its presets) and Standalone, cross-built in build-windows/ with the
