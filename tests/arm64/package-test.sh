@@ -19,7 +19,8 @@ fail() {
 rm -rf "$work"
 mkdir -p "$work"
 
-deb=$(BUILD_DIR=$build_dir "$root/scripts/package-deb.sh" --output "$work/dist")
+# package-deb.sh names each package it made: the package itself, and its -dbgsym.
+deb=$(BUILD_DIR=$build_dir "$root/scripts/package-deb.sh" --output "$work/dist" | grep -v -- '-dbgsym_')
 archive=$(BUILD_DIR=$build_dir "$root/scripts/package-lv2-bundle.sh" --arch arm64 --output "$work/dist")
 name="TEV-R v1.1"
 
@@ -67,5 +68,12 @@ tar -tzf "$archive" | sed 's|/$||' | sort >"$work/archive.txt"
 diff -u "$work/packaged-bundle.txt" "$work/archive.txt" || fail "$(basename "$archive"): not the packaged bundle"
 mkdir "$work/unpacked"
 tar -xzf "$archive" -C "$work/unpacked"
-diff -r "$work/root/usr/lib/lv2/$name.lv2" "$work/unpacked/$name.lv2" || fail "$(basename "$archive"): its files differ"
+# The same files; the shared object stripped by each packaging tool in its own way, but of the same
+# build (the same build ID).
+diff -r --exclude="lib$name.so" "$work/root/usr/lib/lv2/$name.lv2" "$work/unpacked/$name.lv2" ||
+    fail "$(basename "$archive"): its files differ"
+build_id() { LC_ALL=C readelf -n "$1" | sed -n 's/^ *Build ID: //p'; }
+packaged_id=$(build_id "$work/root/usr/lib/lv2/$name.lv2/lib$name.so")
+[ -n "$packaged_id" ] && [ "$packaged_id" = "$(build_id "$work/unpacked/$name.lv2/lib$name.so")" ] ||
+    fail "$(basename "$archive"): its shared object is not the packaged one's build"
 echo "package-test: the arm64 package and the LV2 bundle archive hold what a board needs"

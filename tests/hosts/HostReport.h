@@ -143,8 +143,10 @@ namespace HostReport
         return samples;
     }
 
+    // The settings are applied once the plug-in is prepared, as a DAW does: JUCE's LV2 host makes
+    // a new instance when preparing, from a state that holds the ports' old values.
     inline Rendered render (juce::AudioPluginInstance& plugin, const juce::AudioChannelSet& layoutSet,
-                            const Input& samples)
+                            const Input& samples, const std::function<bool()>& applySettings)
     {
         Rendered result;
         juce::AudioProcessor::BusesLayout layout;
@@ -156,6 +158,8 @@ namespace HostReport
 
         const auto channels = layoutSet.size();
         plugin.prepareToPlay (sampleRate, blockSize);
+        if (!applySettings())
+            return result;
 
         const auto output =
             processInBlocks (plugin, channels, [&] (int c, int i) { return samples[(size_t) (c * numSamples + i)]; });
@@ -201,13 +205,15 @@ namespace HostReport
             for (const auto& layout : layoutsToRender)
             {
                 auto fresh = instantiate();
-                if (fresh == nullptr || !apply (*fresh, settingsNamed (quality.settings), quality.renderHQ))
+                if (fresh == nullptr)
                     return juce::String ("cannot set up ") + quality.name;
 
                 fresh->setNonRealtime (quality.offline);
-                const auto rendered = render (*fresh, layout, samples);
+                const auto rendered =
+                    render (*fresh, layout, samples,
+                            [&] { return apply (*fresh, settingsNamed (quality.settings), quality.renderHQ); });
                 if (rendered.samples.empty())
-                    return juce::String ("the plug-in refuses the layout ") + layoutName (layout);
+                    return juce::String ("cannot set up ") + quality.name + " in the layout " + layoutName (layout);
 
                 latencies << quality.name << " " << layoutName (layout) << ": " << rendered.latency << "\n";
                 const auto file =

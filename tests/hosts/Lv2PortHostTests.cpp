@@ -273,3 +273,23 @@ TEST_F (Lv2PortHostTest, PortChangesNeitherAllocateNorGoUnheard)
     EXPECT_EQ (AllocationCounter::get().allocations, 0u);
     EXPECT_NE (outputs.front(), outputs.back()) << "the port changes must be heard";
 }
+
+TEST_F (Lv2PortHostTest, TheLatencyPortReportsTheQualitySetThroughThePorts)
+{
+    struct Case
+    {
+        PortValues values;
+        float freeWheeling;
+        float latency;
+    };
+
+    for (const auto& c : {Case{{}, 0.0f, 0.0f}, Case{{{"hq", 1}}, 0.0f, 5.0f}, Case{{{"renderHQ", 1}}, 1.0f, 153.0f}})
+    {
+        auto host = load();
+        ASSERT_TRUE (host->isLoaded());
+        *host->controlInput ("freeWheeling") = c.freeWheeling;
+        set (*host, c.values);
+        host->process (testSignal(), blockSize);
+        EXPECT_EQ (host->controlOutput ("latency"), c.latency) << "free-wheeling " << c.freeWheeling;
+    }
+}
