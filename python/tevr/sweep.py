@@ -237,16 +237,16 @@ class RandomCurves:
             raise TypeError(f"seed: expected a whole number, got {type(seed).__name__}")
         if not isinstance(curves, Mapping) or not curves:
             raise ValueError("curves: expected a dict of parameter ID to ('walk', low, high) or ('steps', ...)")
-        for parameter_id, spec in curves.items():
-            ok = isinstance(spec, tuple) and len(spec) >= 2 and spec[0] in ("walk", "steps")
-            if ok and spec[0] == "walk" or ok and len(spec) == 3:
-                ok = len(spec) == 3 and all(isinstance(v, (int, float)) and not isinstance(v, bool) for v in spec[1:])
+        for parameter_id, recipe in curves.items():
+            ok = isinstance(recipe, tuple) and len(recipe) >= 2 and recipe[0] in ("walk", "steps")
+            if ok and recipe[0] == "walk" or ok and len(recipe) == 3:
+                ok = len(recipe) == 3 and all(isinstance(v, (int, float)) and not isinstance(v, bool) for v in recipe[1:])
             elif ok:
-                ok = isinstance(spec[1], list) and len(spec[1]) > 0
+                ok = isinstance(recipe[1], list) and len(recipe[1]) > 0
             if not ok:
                 raise ValueError(
                     f"automation: {parameter_id}: expected ('walk', low, high), ('steps', low, high) or "
-                    f"('steps', [values]), got {spec!r}"
+                    f"('steps', [values]), got {recipe!r}"
                 )
         if not (isinstance(interval, (int, float)) and interval > 0):
             raise ValueError(f"interval: expected a positive number of seconds, got {interval!r}")
@@ -265,7 +265,7 @@ class RandomCurves:
             return []  # an input tevr-render cannot read: its render fails and says why
         infos = {p["id"]: p for p in parameters()}
         rows = []
-        for parameter_id, spec in self.curves.items():
+        for parameter_id, recipe in self.curves.items():
             # One stream per set and parameter, from random.random() and arithmetic only, so
             # that it is the same on every machine and for every input length.
             generator = random.Random(f"{self.seed}/{k}/{parameter_id}")
@@ -280,8 +280,8 @@ class RandomCurves:
 
             last = None
             t = 0.0
-            if spec[0] == "walk":
-                low, high = float(spec[1]), float(spec[2])
+            if recipe[0] == "walk":
+                low, high = float(recipe[1]), float(recipe[2])
                 position, speed, count = generator.random(), 0.0, 0
                 while t <= length:
                     value = min(max(snap(low + (high - low) * position), min(low, high)), max(low, high))
@@ -298,10 +298,10 @@ class RandomCurves:
                     t = count * self.interval
             else:
                 while t <= length:
-                    if isinstance(spec[1], list):
-                        value = spec[1][generator.randrange(len(spec[1]))]
+                    if isinstance(recipe[1], list):
+                        value = recipe[1][generator.randrange(len(recipe[1]))]
                     else:
-                        low, high = float(spec[1]), float(spec[2])
+                        low, high = float(recipe[1]), float(recipe[2])
                         value = min(max(snap(low + (high - low) * generator.random()), min(low, high)), max(low, high))
                     if value != last:
                         rows.append([t, parameter_id, value])
@@ -854,21 +854,21 @@ def main(argv: Sequence[str] | None = None) -> int:
             sampler = Grid(axes)
         curve_sets: list[Any] = [Curves.from_csv(path) for path in arguments.automation]
         if arguments.random_curves is not None:
-            specs: dict[str, tuple[Any, ...]] = {}
+            recipes: dict[str, tuple[Any, ...]] = {}
             for text in arguments.curve:
                 parameter_id, rest = split("--curve", text)
-                kind, _, spec = rest.partition(":")
-                if kind == "steps" and ":" not in spec:
-                    specs[parameter_id] = ("steps", values(spec))
+                kind, _, recipe = rest.partition(":")
+                if kind == "steps" and ":" not in recipe:
+                    recipes[parameter_id] = ("steps", values(recipe))
                     continue
-                low, _, high = spec.partition(":")
+                low, _, high = recipe.partition(":")
                 try:
-                    specs[parameter_id] = (kind, float(low), float(high))
+                    recipes[parameter_id] = (kind, float(low), float(high))
                 except ValueError:
                     parser.error(f"--curve {text}: expected ID=walk:LOW:HIGH, ID=steps:LOW:HIGH or ID=steps:V1,V2,...")
-            if not specs:
+            if not recipes:
                 parser.error("--random-curves: give the curves with --curve")
-            curve_sets.append(RandomCurves(arguments.random_curves, specs, seed=arguments.curve_seed))
+            curve_sets.append(RandomCurves(arguments.random_curves, recipes, seed=arguments.curve_seed))
         elif arguments.curve:
             parser.error("--curve: give --random-curves N too")
         result = sweep(

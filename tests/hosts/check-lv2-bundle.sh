@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/lv2"
 ln -s "$bundle" "$work/lv2/$(basename "$bundle")"
-# LV2's core specification (lv2-dev, which liblilv-dev brings): it names the plug-in classes.
+# LV2's core vocabulary (lv2-dev, which liblilv-dev brings): it names the plug-in classes.
 ln -s /usr/lib/lv2/core.lv2 "$work/lv2/"
 
 grep -q "<$uri>" "$bundle/manifest.ttl" || { echo "manifest.ttl does not name $uri"; exit 1; }
