@@ -34,7 +34,7 @@ done
 [ "$(grep -c 'lv2core#ControlPort' "$work/info.txt")" -eq 16 ] || fail "expected 16 control ports: 13 parameters, free-wheeling, enabled, latency"
 
 # LV2's own validator (lv2-dev's lv2_validate, on sordi's sord_validate) checks every file of the
-# bundle against the LV2 specifications installed with it.
+# bundle against the LV2 vocabularies installed with it.
 lv2_validate "$bundle"/*.ttl > "$work/validate.txt" 2>&1 || { cat "$work/validate.txt"; echo "lv2_validate finds errors"; exit 1; }
 tail -1 "$work/validate.txt"
 echo "lv2info lists $uri with its ports"
