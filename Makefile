@@ -96,7 +96,7 @@ python: deps
 install-python: python
 	scripts/install-python.sh
 
-# The Python call overhead and the sweep throughput (README, "Python").
+# The Python call overhead and the sweep throughput (docs/python.md, "Python figures").
 bench-python: deps
 	scripts/bench-python.sh
 

@@ -24,7 +24,7 @@ namespace
     }
 
     // What this tool reads of all that libsndfile parses: the sample types whose conversion to
-    // float is exact, and the codecs named in the README.
+    // float is exact, and the codecs named in docs/rendering.md.
     bool accepted (int format)
     {
         const auto major = format & SF_FORMAT_TYPEMASK;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Python figures of the README: tevr.Amp's call overhead against the same engine called from
+# The Python figures of docs/python.md: tevr.Amp's call overhead against the same engine called from
 # C++, and tevr.sweep's throughput with 1 and 2 Dask workers. Arguments go to the sweep benchmark
 # (e.g. --quality renderHQ --seconds 30).
 set -euo pipefail

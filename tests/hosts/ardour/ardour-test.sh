@@ -36,11 +36,11 @@ cases=(
     "vst3-presets-listed 2 VST3 list-presets"
 )
 
-# Known limit of Ardour 7.3 (README, host notes): it lists the VST3's preset files, but loading
+# Known limit of Ardour 7.3 (docs/plugin.md, host notes): it lists the VST3's preset files, but loading
 # one hangs it (in its restartComponent, which JUCE's wrapper calls as it restores the state), so
 # the VST3 case only checks the list.
 
-# Known limit of Ardour 7.3 (README, host notes): on a mono track with strict I/O it asks the VST3
+# Known limit of Ardour 7.3 (docs/plugin.md, host notes): on a mono track with strict I/O it asks the VST3
 # for stereo in and mono out, then passes two channels each way; JUCE's wrapper finds the
 # channel counts at odds with the layout and outputs silence. The day this changes, the case
 # fails so that it is checked against the renderer and the note is dropped.
@@ -162,7 +162,7 @@ compare_export() {
             "$helper" compare "$file" "$channel" "$work/left.wav" 0 "$step export, $name" || differing=1
         elif [ "$name" = "$known_silent" ]; then
             "$helper" compare "$file" "$channel" silent 0 "$step export, $name (known limit)" || {
-                echo "$name is no longer silent in this Ardour: compare it with the renderer and update the README's host notes"
+                echo "$name is no longer silent in this Ardour: compare it with the renderer and update the host notes in docs/plugin.md"
                 differing=1
             }
         else
