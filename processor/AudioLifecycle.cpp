@@ -57,11 +57,7 @@ void TEVRAudioProcessor::applyPendingUpdates() noexcept
         chain.setTone (chainParameters.readTone());
 }
 
-void TEVRAudioProcessor::publishQuality() noexcept
-{
-    quality.store (chain.getQuality(), std::memory_order_relaxed);
-    workingSampleRate.store (chain.getWorkingRate(), std::memory_order_relaxed);
-}
+void TEVRAudioProcessor::publishQuality() noexcept { quality.store (chain.getQuality(), std::memory_order_relaxed); }
 
 void TEVRAudioProcessor::reportLatency() noexcept { setLatencySamples (chain.getLatency()); }
 

@@ -1,7 +1,7 @@
 #include "AmpEngine.h"
 
 #include "processor/FactoryPresets.h"
-#include "processor/ProcessorHarness.h"
+#include "render/OfflineHost.h"
 #include "tools/render/ArgumentParser.h"
 #include "render/AudioFiles.h"
 #include "render/StateFile.h"
@@ -159,7 +159,7 @@ float AmpEngine::getRaw (const std::string& id)
     if (reference->parameterState.getParameter (id) == nullptr)
         throw Error (id, "unknown parameter");
 
-    return ProcessorHarness::getRaw (*reference, id.c_str());
+    return OfflineHost::getRaw (*reference, id.c_str());
 }
 
 void AmpEngine::inspect (const std::function<void (TEVRAudioProcessor&)>& reader)
@@ -214,7 +214,7 @@ int AmpEngine::getLatency (int numChannels)
     const std::lock_guard<std::mutex> guard (lock);
     TEVRAudioProcessor processor;
     applySettings (processor, makeRenderSettings (true));
-    ProcessorHarness::prepare (processor, numChannels, sampleRate, blockSize, true);
+    OfflineHost::prepare (processor, numChannels, sampleRate, blockSize, true);
     return processor.getLatencySamples();
 }
 
@@ -241,11 +241,11 @@ void AmpEngine::startStream (int numChannels, double rate, bool compensateLatenc
     stream = std::make_unique<Stream>();
     applySettings (stream->processor, makeRenderSettings (compensateLatency));
 
-    if (!ProcessorHarness::setChannels (stream->processor, numChannels))
+    if (!OfflineHost::setChannels (stream->processor, numChannels))
         throw Error ("audio", "the processor refused a " + std::to_string (numChannels) + "-channel layout");
 
     // As renderStream prepares for a file.
-    ProcessorHarness::prepare (stream->processor, numChannels, rate, blockSize, true);
+    OfflineHost::prepare (stream->processor, numChannels, rate, blockSize, true);
 
     stream->numChannels = numChannels;
     stream->rate = rate;

@@ -3,7 +3,7 @@
 #include "AmpEngine.h"
 
 #include "processor/FactoryPresets.h"
-#include "processor/ProcessorHarness.h"
+#include "render/OfflineHost.h"
 #include "render/AudioFiles.h"
 #include "tools/render/RenderTool.h"
 #include "render/ToolError.h"
@@ -90,7 +90,7 @@ namespace
             entry["step"] = range.interval;
             entry["unit"] = parameter->getLabel().toStdString();
             entry["default"] = describeValue (*parameter, range.convertFrom0to1 (parameter->getDefaultValue()));
-            entry["current"] = describeValue (*parameter, ProcessorHarness::getRaw (processor, id));
+            entry["current"] = describeValue (*parameter, OfflineHost::getRaw (processor, id));
             list.append (entry);
         }
 

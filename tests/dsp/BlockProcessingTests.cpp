@@ -57,7 +57,8 @@ TEST (QualitySelection, FollowsTheSwitchesAndTheOfflineFlag)
         chain.prepare (44100.0, 128);
 
         EXPECT_EQ (chain.processor.getOversamplingIndex(), row.index);
-        EXPECT_EQ (chain.processor.getWorkingSampleRate(), row.index == 0 ? 44100.0 : 176400.0);
+        EXPECT_EQ (44100.0 * Oversamplers::factorOf (chain.processor.getQuality()),
+                   row.index == 0 ? 44100.0 : 176400.0);
         EXPECT_EQ (selectQuality (row.hq == 1, row.renderHQ == 1, row.offline), chain.processor.getQuality());
     }
 
