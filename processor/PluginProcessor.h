@@ -51,7 +51,6 @@ public:
     void setEditorSize (EditorSize newSize) noexcept { editorSize.store (newSize); }
 
     Quality getQuality() const noexcept { return quality.load (std::memory_order_relaxed); }
-    int getOversamplingIndex() const noexcept { return (int) getQuality(); }
 
     juce::AudioProcessorValueTreeState parameterState;
 

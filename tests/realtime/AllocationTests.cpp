@@ -130,7 +130,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesWhileEveryParameterChanges)
                     processor.processBlock (buffer, midi);
                 }
 
-                indicesSeen.insert (processor.getOversamplingIndex());
+                indicesSeen.insert ((int) processor.getQuality());
             }
         }
 
