@@ -1,6 +1,6 @@
 // The audio side of the processor: preparation, release, the hand-over of parameter changes
 // to the audio thread, and block processing around the chain.
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 void TEVRAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {

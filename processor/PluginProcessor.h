@@ -2,10 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "../dsp/AmpChain.h"
-#include "ChainParameters.h"
-#include "EditorSize.h"
-#include "ParameterTable.h"
+#include "dsp/AmpChain.h"
+#include "processor/ChainParameters.h"
+#include "processor/EditorSize.h"
+#include "processor/ParameterTable.h"
 
 class TEVRAudioProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
 {

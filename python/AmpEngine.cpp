@@ -1,4 +1,4 @@
-#include "AmpEngine.h"
+#include "python/AmpEngine.h"
 
 #include "processor/FactoryPresets.h"
 #include "render/OfflineHost.h"

@@ -1,6 +1,6 @@
 // tevr._tevr: the amp and tevr-render's per-file render for Python. The package tevr wraps it with
 // the argument checks and the documentation users see; this file only converts.
-#include "AmpEngine.h"
+#include "python/AmpEngine.h"
 
 #include "processor/FactoryPresets.h"
 #include "render/OfflineHost.h"

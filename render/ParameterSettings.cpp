@@ -1,6 +1,6 @@
-#include "ParameterSettings.h"
+#include "render/ParameterSettings.h"
 #include "render/OfflineHost.h"
-#include "ToolError.h"
+#include "render/ToolError.h"
 
 #include <cmath>
 #include <cstdlib>

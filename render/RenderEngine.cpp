@@ -1,5 +1,5 @@
-#include "RenderEngine.h"
-#include "ToolError.h"
+#include "render/RenderEngine.h"
+#include "render/ToolError.h"
 #include "render/OfflineHost.h"
 
 void applySettings (TEVRAudioProcessor& processor, const RenderSettings& settings)

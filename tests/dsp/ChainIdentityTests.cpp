@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ChainFixture.h"
-#include "ReferenceChain.h"
+#include "tests/dsp/ChainFixture.h"
+#include "tests/dsp/ReferenceChain.h"
 #include "dsp/AmpChain.h"
 
 namespace

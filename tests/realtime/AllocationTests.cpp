@@ -1,5 +1,5 @@
-#include "AllocationCounter.h"
-#include "ProcessorDriver.h"
+#include "tests/realtime/AllocationCounter.h"
+#include "tests/realtime/ProcessorDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "AliasingMeasurement.h"
-#include "Spectrum.h"
+#include "tools/aliasing/AliasingMeasurement.h"
+#include "tools/aliasing/Spectrum.h"
 
 #include "tests/support/ProcessorHarness.h"
 

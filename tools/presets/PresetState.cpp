@@ -1,4 +1,4 @@
-#include "PresetState.h"
+#include "tools/presets/PresetState.h"
 #include "render/OfflineHost.h"
 
 #include <cmath>

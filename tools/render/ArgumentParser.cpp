@@ -1,4 +1,4 @@
-#include "ArgumentParser.h"
+#include "tools/render/ArgumentParser.h"
 #include "render/ToolError.h"
 
 #include <iomanip>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RenderOptions.h"
+#include "tools/render/RenderOptions.h"
 #include "processor/FactoryPresets.h"
 
 // Reads the command line into RenderOptions; throws ToolError naming the argument at fault.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArgumentParser.h"
+#include "tools/render/ArgumentParser.h"
 
 #include <juce_core/juce_core.h>
 
