@@ -2,7 +2,6 @@
 
 #include "processor/FactoryPresets.h"
 #include "render/OfflineHost.h"
-#include "tools/render/ArgumentParser.h"
 #include "render/AudioFiles.h"
 #include "render/StateFile.h"
 #include "render/ToolError.h"
@@ -145,7 +144,7 @@ void AmpEngine::applyPreset (const std::string& nameOrSlug)
     }
 
     // A preset is all of its --set options, in host order, as tevr-render --preset gives them.
-    for (const auto& text : getPresetSettings (*preset))
+    for (const auto& text : FactoryPresets::getSettings (*preset))
     {
         const auto id = text.upToFirstOccurrenceOf ("=", false, false).toStdString();
         set (parse (id, text.fromFirstOccurrenceOf ("=", false, false).toStdString()));
