@@ -9,7 +9,7 @@ from typing import Any
 import numpy as np
 
 from . import _tevr
-from ._values import INFO, PARAMETER_IDS, setting_text
+from ._values import INFO, PARAMETER_IDS, in_host_order, setting_text
 
 __version__: str = _tevr.__version__
 
@@ -79,15 +79,10 @@ def _traced_ids(trace: Any, automation: Mapping[str, Any] | None) -> list[str] |
     if trace is False or trace is None:
         return None
     if trace is True:
-        if automation:
-            return [parameter_id for parameter_id in PARAMETER_IDS if parameter_id in automation]
-        return list(PARAMETER_IDS)
+        return in_host_order(automation, "trace") if automation else list(PARAMETER_IDS)
     if isinstance(trace, (str, bytes)) or not isinstance(trace, Sequence):
         raise TypeError(f"trace: expected True or a list of parameter IDs, got {type(trace).__name__}")
-    for parameter_id in trace:
-        if parameter_id not in INFO:
-            raise ValueError(f"trace: {parameter_id}: unknown parameter (known: {', '.join(PARAMETER_IDS)})")
-    return [parameter_id for parameter_id in PARAMETER_IDS if parameter_id in trace]
+    return in_host_order(trace, "trace")
 
 
 def _restore_amp(payload: Any) -> "Amp":
@@ -301,11 +296,11 @@ class Amp:
             raise ValueError(
                 "automation: only for a whole signal (reset=True); in a stream, set parameters between chunks"
             )
-        traced = _traced_ids(trace, automation)
-        if traced is not None and not reset:
+        if trace is not False and trace is not None and not reset:
             raise ValueError("trace: only for a whole signal (reset=True)")
         if reset:
             blocks = [] if automation is None else _automation_blocks(automation, array.shape[1], self.block_size)
+            traced = _traced_ids(trace, automation)
             output = self._engine.process(array, rate, bool(compensate_latency), blocks, traced)
             if traced is not None:
                 output, values = output

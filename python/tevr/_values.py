@@ -74,3 +74,12 @@ def host_order(parameter_id: str) -> int:
 def sort_rows(rows: Iterable[list[Any]]) -> list[list[Any]]:
     """[seconds, parameter, value] rows in time order, in host order at one time."""
     return sorted(rows, key=lambda row: (row[0], host_order(row[1])))
+
+
+def in_host_order(ids: Iterable[str], what: str) -> list[str]:
+    """Parameter IDs checked (ValueError naming `what` for an unknown one), in host order."""
+    ids = set(ids)
+    for parameter_id in ids:
+        if parameter_id not in _ORDER:
+            raise ValueError(f"{what}: {parameter_id}: unknown parameter (known: {', '.join(PARAMETER_IDS)})")
+    return [parameter_id for parameter_id in PARAMETER_IDS if parameter_id in ids]

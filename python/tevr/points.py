@@ -6,7 +6,7 @@ import itertools
 import random
 from typing import Any, Iterable, Mapping, Sequence
 
-from ._values import PARAMETER_IDS, canonical, has_step, setting_text, snap, within
+from ._values import canonical, has_step, host_order, setting_text, snap, within
 
 
 class Grid:
@@ -97,4 +97,4 @@ def canonical_point(point: Mapping[str, Any], engine: Any) -> dict[str, Any]:
         if not isinstance(parameter_id, str):
             raise TypeError(f"settings: parameter IDs are strings, got {parameter_id!r}")
         engine.check(parameter_id, setting_text(parameter_id, value))
-    return {parameter_id: canonical(point[parameter_id]) for parameter_id in sorted(point, key=PARAMETER_IDS.index)}
+    return {parameter_id: canonical(point[parameter_id]) for parameter_id in sorted(point, key=host_order)}

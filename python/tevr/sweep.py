@@ -46,7 +46,7 @@ from typing import Any, Sequence
 
 from . import _tevr
 from ._audiofiles import estimate_seconds
-from ._values import PARAMETER_IDS
+from ._values import PARAMETER_IDS, in_host_order
 from .curves import Curves, RandomCurves, automation_csv, canonical_rows, curve_sets  # noqa: F401  (their old home)
 from .manifest import JOURNAL, MANIFEST, SOURCES, SweepResult, output_name, previous_outputs
 from .manifest import remove_stale_partials, write_manifest
@@ -76,13 +76,10 @@ def _traced(trace: Any, points: list[dict[str, Any]], sets: list[tuple[str | Non
     if trace is True:
         varied = {parameter_id for point in points for parameter_id in point}
         varied |= {row[1] for curves in curves_of.values() if curves is not None for row in curves["rows"]}
-        return [parameter_id for parameter_id in PARAMETER_IDS if parameter_id in varied] or list(PARAMETER_IDS)
+        return in_host_order(varied, "trace") or list(PARAMETER_IDS)
     if isinstance(trace, (str, bytes)) or not isinstance(trace, Sequence) or not trace:
         raise TypeError(f"trace: expected True or a list of parameter IDs, got {trace!r}")
-    for parameter_id in trace:
-        if parameter_id not in PARAMETER_IDS:
-            raise ValueError(f"trace: {parameter_id}: unknown parameter (known: {', '.join(PARAMETER_IDS)})")
-    return [parameter_id for parameter_id in PARAMETER_IDS if parameter_id in trace]
+    return in_host_order(trace, "trace")
 
 
 def sweep(
