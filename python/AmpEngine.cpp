@@ -1,12 +1,11 @@
-#include "AmpEngine.h"
+#include "python/AmpEngine.h"
 
 #include "processor/FactoryPresets.h"
-#include "processor/ProcessorHarness.h"
+#include "render/OfflineHost.h"
 #include "render/AudioFiles.h"
 #include "render/ParameterTrace.h"
 #include "render/StateFile.h"
 #include "render/ToolError.h"
-#include "tools/render/ArgumentParser.h" // getPresetSettings, until it moves beside the presets
 
 #include <algorithm>
 #include <string>
@@ -146,7 +145,7 @@ void AmpEngine::applyPreset (const std::string& nameOrSlug)
     }
 
     // A preset is all of its --set options, in host order, as tevr-render --preset gives them.
-    for (const auto& text : getPresetSettings (*preset))
+    for (const auto& text : FactoryPresets::getSettings (*preset))
     {
         const auto id = text.upToFirstOccurrenceOf ("=", false, false).toStdString();
         set (parse (id, text.fromFirstOccurrenceOf ("=", false, false).toStdString()));
@@ -160,7 +159,7 @@ float AmpEngine::getRaw (const std::string& id)
     if (reference->parameterState.getParameter (id) == nullptr)
         throw Error (id, "unknown parameter");
 
-    return ProcessorHarness::getRaw (*reference, id.c_str());
+    return OfflineHost::getRaw (*reference, id.c_str());
 }
 
 void AmpEngine::inspect (const std::function<void (TEVRAudioProcessor&)>& reader)

@@ -1,6 +1,6 @@
-#include "FileRender.h"
-#include "FilePaths.h"
-#include "ToolError.h"
+#include "render/FileRender.h"
+#include "render/FilePaths.h"
+#include "render/ToolError.h"
 
 RenderStats FileRender::toWav (AudioFiles::Reader& input, int numChannels, juce::int64 numSamples, double sampleRate,
                                const RenderSettings& settings, const juce::File& target, SampleFormat format,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RenderEngine.h"
+#include "render/RenderEngine.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
-#include "ParameterTrace.h"
-#include "AudioFiles.h"
-#include "FilePaths.h"
-#include "ToolError.h"
+#include "render/ParameterTrace.h"
+#include "render/AudioFiles.h"
+#include "render/FilePaths.h"
+#include "render/ToolError.h"
 
 #include <algorithm>
 

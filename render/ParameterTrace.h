@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RenderStream.h"
+#include "render/RenderStream.h"
 
 // The values a render gave the processor, as labels for a data set: per input frame, each traced
 // parameter's raw value (after the parameter's clamping and snapping) in the block that frame was

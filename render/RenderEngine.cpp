@@ -1,7 +1,7 @@
-#include "RenderEngine.h"
-#include "ParameterTrace.h"
-#include "RenderStream.h"
-#include "ToolError.h"
+#include "render/RenderEngine.h"
+#include "render/ParameterTrace.h"
+#include "render/RenderStream.h"
+#include "render/ToolError.h"
 
 void applySettings (TEVRAudioProcessor& processor, const RenderSettings& settings)
 {

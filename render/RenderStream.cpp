@@ -1,5 +1,5 @@
-#include "RenderStream.h"
-#include "processor/ProcessorHarness.h"
+#include "render/RenderStream.h"
+#include "render/OfflineHost.h"
 
 RenderStream::RenderStream (int numChannelsToUse, double sampleRateToUse, const RenderSettings& settingsToUse)
     : settings (settingsToUse)
@@ -9,11 +9,11 @@ RenderStream::RenderStream (int numChannelsToUse, double sampleRateToUse, const 
 {
     applySettings (*processor, settings);
 
-    if (!ProcessorHarness::setChannels (*processor, numChannels))
+    if (!OfflineHost::setChannels (*processor, numChannels))
         throw std::runtime_error ("the processor refused a " + std::to_string (numChannels) + "-channel layout");
 
     // Offline, as a host renders: the quality follows renderHQ.
-    ProcessorHarness::prepare (*processor, numChannels, sampleRate, settings.blockSize, true);
+    OfflineHost::prepare (*processor, numChannels, sampleRate, settings.blockSize, true);
 
     // Known after prepare; read again after the first block for a processor that reports it late.
     latency = processor->getLatencySamples();

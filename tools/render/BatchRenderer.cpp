@@ -1,8 +1,8 @@
-#include "BatchRenderer.h"
+#include "tools/render/BatchRenderer.h"
 #include "render/FileRender.h"
 #include "render/ParameterTrace.h"
 #include "render/FilePaths.h"
-#include "Plot.h"
+#include "tools/render/Plot.h"
 #include "render/ToolError.h"
 
 #include <thread>
