@@ -3,6 +3,7 @@
 #include "processor/FactoryPresets.h"
 #include "render/OfflineHost.h"
 #include "render/AudioFiles.h"
+#include "render/ParameterTrace.h"
 #include "render/StateFile.h"
 #include "render/ToolError.h"
 
@@ -125,7 +126,7 @@ void AmpEngine::set (const ParameterSetting& setting)
     applyParameterSetting (setting, *reference);
 
     if (stream != nullptr)
-        applyParameterSetting (setting, stream->processor);
+        applyParameterSetting (setting, stream->getProcessor());
 }
 
 void AmpEngine::applyPreset (const std::string& nameOrSlug)
@@ -211,14 +212,11 @@ RenderSettings AmpEngine::makeRenderSettings (bool compensateLatency) const
 int AmpEngine::getLatency (int numChannels)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    TEVRAudioProcessor processor;
-    applySettings (processor, makeRenderSettings (true));
-    OfflineHost::prepare (processor, numChannels, sampleRate, blockSize, true);
-    return processor.getLatencySamples();
+    return RenderStream (numChannels, sampleRate, makeRenderSettings (true)).getLatency();
 }
 
 void AmpEngine::processWhole (juce::AudioBuffer<float>& audio, double rate, bool compensateLatency,
-                              const std::vector<AutomationEvent>& automation)
+                              const std::vector<AutomationEvent>& automation, ParameterTrace* trace)
 {
     checkSampleRate (rate);
     RenderSettings render;
@@ -231,45 +229,35 @@ void AmpEngine::processWhole (juce::AudioBuffer<float>& audio, double rate, bool
     }
 
     // tevr-render's own path, with the audio in memory instead of in a file.
-    auto result = renderAudio (audio, rate, render);
+    auto result = renderAudio (audio, rate, render, trace);
     audio = std::move (result.output);
 }
 
-void AmpEngine::startStream (int numChannels, double rate, bool compensateLatency)
+namespace
 {
-    stream = std::make_unique<Stream>();
-    applySettings (stream->processor, makeRenderSettings (compensateLatency));
+    // Collects a stream's output into one buffer of at most `capacity` frames.
+    struct Collector
+    {
+        Collector (int numChannels, int capacity) { output.setSize (numChannels, capacity); }
 
-    if (!OfflineHost::setChannels (stream->processor, numChannels))
-        throw Error ("audio", "the processor refused a " + std::to_string (numChannels) + "-channel layout");
+        void operator() (const juce::AudioBuffer<float>& block, int start, int numSamples)
+        {
+            for (int channel = 0; channel < output.getNumChannels(); ++channel)
+                output.copyFrom (channel, written, block, channel, start, numSamples);
 
-    // As renderStream prepares for a file.
-    OfflineHost::prepare (stream->processor, numChannels, rate, blockSize, true);
+            written += numSamples;
+        }
 
-    stream->numChannels = numChannels;
-    stream->rate = rate;
-    stream->compensateLatency = compensateLatency;
-    stream->latency = stream->processor.getLatencySamples();
-    stream->toDrop = compensateLatency ? stream->latency : 0;
-    stream->pending.setSize (numChannels, blockSize);
-}
+        juce::AudioBuffer<float> take()
+        {
+            output.setSize (output.getNumChannels(), written, true, false, true);
+            return std::move (output);
+        }
 
-int AmpEngine::runPending (juce::AudioBuffer<float>& output, int written)
-{
-    const auto count = stream->numPending;
-    juce::AudioBuffer<float> block (stream->pending.getArrayOfWritePointers(), stream->numChannels, count);
-    juce::MidiBuffer midi;
-    stream->processor.processBlock (block, midi);
-    stream->numPending = 0;
-
-    const auto from = (int) juce::jmin ((juce::int64) count, stream->toDrop);
-    stream->toDrop -= from;
-
-    for (int channel = 0; channel < stream->numChannels; ++channel)
-        output.copyFrom (channel, written, block, channel, from, count - from);
-
-    return written + count - from;
-}
+        juce::AudioBuffer<float> output;
+        int written = 0;
+    };
+} // namespace
 
 juce::AudioBuffer<float> AmpEngine::processChunk (const juce::AudioBuffer<float>& audio, double rate,
                                                   bool compensateLatency)
@@ -277,37 +265,31 @@ juce::AudioBuffer<float> AmpEngine::processChunk (const juce::AudioBuffer<float>
     checkSampleRate (rate);
     const std::lock_guard<std::mutex> guard (lock);
 
-    if (stream != nullptr && (stream->numChannels != audio.getNumChannels() || stream->rate != rate ||
-                              stream->compensateLatency != compensateLatency))
-        throw Error ("audio", "this stream runs with " + std::to_string (stream->numChannels) + " channel(s) at " +
-                                  describeRate (stream->rate) + (stream->compensateLatency ? "" : " uncompensated") +
-                                  "; a chunk with " + std::to_string (audio.getNumChannels()) + " channel(s) at " +
-                                  describeRate (rate) + (compensateLatency ? "" : " uncompensated") +
+    if (stream != nullptr && (stream->getNumChannels() != audio.getNumChannels() || stream->getSampleRate() != rate ||
+                              stream->compensatesLatency() != compensateLatency))
+        throw Error ("audio", "this stream runs with " + std::to_string (stream->getNumChannels()) + " channel(s) at " +
+                                  describeRate (stream->getSampleRate()) +
+                                  (stream->compensatesLatency() ? "" : " uncompensated") + "; a chunk with " +
+                                  std::to_string (audio.getNumChannels()) + " channel(s) at " + describeRate (rate) +
+                                  (compensateLatency ? "" : " uncompensated") +
                                   " cannot continue it (call reset() or flush() first)");
 
     if (stream == nullptr)
-        startStream (audio.getNumChannels(), rate, compensateLatency);
-
-    const auto numSamples = audio.getNumSamples();
-    juce::AudioBuffer<float> output (stream->numChannels, (stream->numPending + numSamples) / blockSize * blockSize);
-    int written = 0;
-
-    for (int position = 0; position < numSamples;)
     {
-        const auto count = juce::jmin (blockSize - stream->numPending, numSamples - position);
-
-        for (int channel = 0; channel < stream->numChannels; ++channel)
-            stream->pending.copyFrom (channel, stream->numPending, audio, channel, position, count);
-
-        stream->numPending += count;
-        position += count;
-
-        if (stream->numPending == blockSize)
-            written = runPending (output, written);
+        try
+        {
+            stream =
+                std::make_unique<RenderStream> (audio.getNumChannels(), rate, makeRenderSettings (compensateLatency));
+        }
+        catch (const std::runtime_error& error)
+        {
+            throw Error ("audio", error.what());
+        }
     }
 
-    output.setSize (stream->numChannels, written, true, false, true);
-    return output;
+    Collector collector (audio.getNumChannels(), audio.getNumSamples() + blockSize);
+    stream->push (audio, 0, audio.getNumSamples(), std::ref (collector));
+    return collector.take();
 }
 
 juce::AudioBuffer<float> AmpEngine::flush()
@@ -317,32 +299,53 @@ juce::AudioBuffer<float> AmpEngine::flush()
     if (stream == nullptr)
         return {};
 
-    // As renderStream ends a file: the last input, then silence until the samples held back for
-    // the latency are out, in blocks on the same grid.
-    auto remaining = stream->numPending + (stream->compensateLatency ? stream->latency : 0);
-    juce::AudioBuffer<float> output (stream->numChannels, remaining);
-    int written = 0;
-
-    while (remaining > 0)
-    {
-        const auto count = juce::jmin (blockSize, remaining);
-
-        for (int channel = 0; channel < stream->numChannels; ++channel)
-            stream->pending.clear (channel, stream->numPending, count - stream->numPending);
-
-        stream->numPending = count;
-        remaining -= count;
-        written = runPending (output, written);
-    }
-
-    output.setSize (stream->numChannels, written, true, false, true);
-    stream->processor.releaseResources();
+    Collector collector (stream->getNumChannels(), blockSize + stream->getLatency());
+    stream->finish (std::ref (collector));
     stream.reset();
-    return output;
+    return collector.take();
 }
 
 void AmpEngine::resetStream()
 {
     const std::lock_guard<std::mutex> guard (lock);
     stream.reset();
+}
+
+AutomationRow AmpEngine::makeRow (double seconds, const std::string& id, const std::string& valueText)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+
+    try
+    {
+        return Automation::makeRow (seconds, juce::String::fromUTF8 (id.c_str()),
+                                    juce::String::fromUTF8 (valueText.c_str()), "automation",
+                                    reference->parameterState);
+    }
+    catch (const ToolError& error)
+    {
+        // "ID: problem", without the subject that names a file's line.
+        const auto prefix = juce::String::fromUTF8 (id.c_str()) + ": ";
+        const auto problem =
+            error.problem.startsWith (prefix) ? error.problem.substring (prefix.length()) : error.problem;
+        throw Error (id, problem.toStdString());
+    }
+}
+
+FileRender::Result AmpEngine::renderFile (const juce::String& input, const juce::File& output, SampleFormat format,
+                                          bool overwrite, const std::vector<AutomationRow>& automation,
+                                          ParameterTrace* trace)
+{
+    FileRender::Request request;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        request.settings = makeRenderSettings (true);
+    }
+
+    request.input = input;
+    request.output = output;
+    request.format = format;
+    request.overwrite = overwrite;
+    request.automation = automation;
+    return FileRender::render (request, trace);
 }

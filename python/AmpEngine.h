@@ -1,6 +1,8 @@
 #pragma once
 
-#include "render/RenderEngine.h"
+#include "render/FileRender.h"
+#include "render/ParameterTrace.h"
+#include "render/RenderStream.h"
 
 #include <functional>
 #include <memory>
@@ -67,7 +69,7 @@ public:
     // A whole signal, as tevr-render renders a file: channels x numSamples, in place. Call it
     // without holding the interpreter's lock.
     void processWhole (juce::AudioBuffer<float>& audio, double rate, bool compensateLatency,
-                       const std::vector<AutomationEvent>& automation = {});
+                       const std::vector<AutomationEvent>& automation = {}, ParameterTrace* trace = nullptr);
 
     // One chunk of a stream; returns the output that is ready: that of the whole blocks so far,
     // less the latency's worth at the start when it is compensated. flush() returns the rest.
@@ -78,6 +80,17 @@ public:
 
     void resetStream();
 
+    // An automation row (seconds, ID, value as --set takes it), checked as a line of tevr-render's
+    // --automation file is; throws Error naming the parameter.
+    AutomationRow makeRow (double seconds, const std::string& id, const std::string& valueText);
+
+    // An input file rendered with this sound into a WAV file, as tevr-render renders one input
+    // (FileRender::render): the same checks, bytes and atomic replace. Call it without holding
+    // the interpreter's lock; throws ToolError in tevr-render's words.
+    FileRender::Result renderFile (const juce::String& input, const juce::File& output, SampleFormat format,
+                                   bool overwrite, const std::vector<AutomationRow>& automation,
+                                   ParameterTrace* trace = nullptr);
+
     bool isStreaming() const { return stream != nullptr; }
 
     static void checkSampleRate (double rate);
@@ -85,30 +98,12 @@ public:
 
 private:
     RenderSettings makeRenderSettings (bool compensateLatency) const;
-    void startStream (int numChannels, double rate, bool compensateLatency);
-    int runPending (juce::AudioBuffer<float>& output, int written);
 
     double sampleRate;
     int blockSize;
     juce::MemoryBlock state;
     std::vector<ParameterSetting> settings;
     std::unique_ptr<TEVRAudioProcessor> reference;
-
-    struct Stream
-    {
-        TEVRAudioProcessor processor;
-        int numChannels = 0;
-        double rate = 0.0;
-        bool compensateLatency = true;
-        int latency = 0;
-        juce::int64 toDrop = 0; // output samples still to drop from the stream's start
-
-        // Input waiting for a whole block: the processor sees the blocks tevr-render cuts a file
-        // into, whatever the chunks, because its output may depend on where blocks begin.
-        juce::AudioBuffer<float> pending;
-        int numPending = 0;
-    };
-
-    std::unique_ptr<Stream> stream;
+    std::unique_ptr<RenderStream> stream;
     std::mutex lock;
 };

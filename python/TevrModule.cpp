@@ -5,7 +5,7 @@
 #include "processor/FactoryPresets.h"
 #include "render/OfflineHost.h"
 #include "render/AudioFiles.h"
-#include "tools/render/RenderTool.h"
+#include "render/Automation.h"
 #include "render/ToolError.h"
 
 #include <juce_events/juce_events.h>
@@ -13,8 +13,6 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-
-#include <sstream>
 
 namespace py = pybind11;
 
@@ -123,24 +121,47 @@ namespace
         return list;
     }
 
-    // tevr-render itself, run in this process on the given arguments: the same checks, the same
-    // reading, writing and atomic replace. Returns the exit code and what it printed.
-    py::tuple runRender (const std::vector<std::string>& arguments)
+    SampleFormat toFormat (const std::string& name)
     {
-        juce::StringArray list;
+        if (name == "int24")
+            return SampleFormat::int24;
 
-        for (const auto& argument : arguments)
-            list.add (juce::String::fromUTF8 (argument.c_str()));
+        if (name == "float32")
+            return SampleFormat::float32;
 
-        std::ostringstream out, err;
-        int code = 0;
+        throw AmpEngine::Error ("format", "expected int24 or float32, got '" + name + "'");
+    }
 
+    // Trace values per parameter, as float32 arrays.
+    py::dict toDict (const ParameterTrace& trace)
+    {
+        py::dict result;
+
+        for (size_t i = 0; i < trace.getIds().size(); ++i)
         {
-            py::gil_scoped_release release;
-            code = runRenderTool (list, {out, err, false});
+            const auto& values = trace.getValues (i);
+            py::array_t<float> array ((py::ssize_t) values.size());
+            std::copy (values.begin(), values.end(), array.mutable_data());
+            result[trace.getIds()[i].toRawUTF8()] = array;
         }
 
-        return py::make_tuple (code, out.str(), err.str());
+        return result;
+    }
+
+    std::vector<juce::String> toIds (const std::vector<std::string>& ids)
+    {
+        std::vector<juce::String> result;
+
+        for (const auto& id : ids)
+        {
+            if (std::find (std::begin (ParameterIDs::all), std::end (ParameterIDs::all), id) ==
+                std::end (ParameterIDs::all))
+                throw AmpEngine::Error (id, "unknown parameter");
+
+            result.push_back (juce::String::fromUTF8 (id.c_str()));
+        }
+
+        return result;
     }
 } // namespace
 
@@ -165,6 +186,22 @@ PYBIND11_MODULE (_tevr, module)
             catch (const AmpEngine::Error& error)
             {
                 PyErr_SetString (PyExc_ValueError, error.what());
+            }
+        });
+
+    // What tevr-render reports as "tevr-render: SUBJECT: PROBLEM" arrives as "SUBJECT: PROBLEM".
+    static py::exception<ToolError> renderError (module, "RenderError", PyExc_ValueError);
+    py::register_exception_translator (
+        [] (std::exception_ptr pointer)
+        {
+            try
+            {
+                if (pointer)
+                    std::rethrow_exception (pointer);
+            }
+            catch (const ToolError& error)
+            {
+                renderError (error.what());
             }
         });
 
@@ -197,8 +234,22 @@ PYBIND11_MODULE (_tevr, module)
             }
         },
         py::arg ("path"), "(frames, sample rate) of an input as tevr-render reads it, or None when it cannot.");
-    module.def ("render", &runRender, py::arg ("arguments"),
-                "Runs tevr-render on the arguments in this process; returns (exit code, stdout, stderr).");
+    module.def (
+        "read_automation",
+        [] (const std::string& path)
+        {
+            TEVRAudioProcessor processor;
+            const auto rows = Automation::load (juce::String::fromUTF8 (path.c_str()), processor.parameterState, {});
+            std::vector<std::tuple<double, std::string, std::string>> result;
+
+            for (const auto& row : rows)
+                result.emplace_back (row.seconds, row.setting.id.toStdString(), row.valueText.toStdString());
+
+            return result;
+        },
+        py::arg ("path"),
+        "The rows of an automation file (seconds, ID, value as written), read and checked as tevr-render's "
+        "--automation reads them; raises RenderError naming the file and line.");
 
     py::class_<AmpEngine> (module, "Engine")
         .def (py::init<double, int>(), py::arg ("sample_rate"), py::arg ("block_size"))
@@ -251,21 +302,73 @@ PYBIND11_MODULE (_tevr, module)
         .def (
             "process",
             [] (AmpEngine& engine, const Audio& audio, double rate, bool compensate,
-                const AmpEngine::BlockValues& automation)
+                const AmpEngine::BlockValues& automation,
+                const std::optional<std::vector<std::string>>& trace) -> py::object
             {
                 const auto events = engine.makeAutomation (automation);
                 auto buffer = toBuffer (audio);
+                std::optional<ParameterTrace> recorded;
+
+                if (trace.has_value())
+                    recorded.emplace (toIds (*trace));
 
                 {
                     py::gil_scoped_release release;
-                    engine.processWhole (buffer, rate, compensate, events);
+                    engine.processWhole (buffer, rate, compensate, events, recorded ? &*recorded : nullptr);
                 }
+
+                if (recorded)
+                    return py::make_tuple (toArray (buffer), toDict (*recorded));
 
                 return toArray (buffer);
             },
             py::arg ("audio"), py::arg ("rate"), py::arg ("compensate"),
-            py::arg ("automation") = AmpEngine::BlockValues{},
-            "automation: (ID, the curve's values at each block's first sample) pairs.")
+            py::arg ("automation") = AmpEngine::BlockValues{}, py::arg ("trace") = py::none(),
+            "automation: (ID, the curve's values at each block's first sample) pairs; trace: the IDs to "
+            "trace, which returns (audio, {ID: values per sample}).")
+        .def (
+            "render_file",
+            [] (AmpEngine& engine, const std::string& input, const std::string& output, const std::string& format,
+                bool overwrite, const std::vector<std::tuple<double, std::string, std::string>>& automation,
+                const std::optional<std::vector<std::string>>& trace)
+            {
+                std::vector<AutomationRow> rows;
+
+                for (const auto& [seconds, id, text] : automation)
+                    rows.push_back (engine.makeRow (seconds, id, text));
+
+                const auto sampleFormat = toFormat (format);
+                std::optional<ParameterTrace> recorded;
+
+                if (trace.has_value())
+                    recorded.emplace (toIds (*trace));
+
+                FileRender::Result result;
+
+                {
+                    py::gil_scoped_release release;
+                    result = engine.renderFile (juce::String::fromUTF8 (input.c_str()),
+                                                juce::File (juce::String::fromUTF8 (output.c_str())), sampleFormat,
+                                                overwrite, rows, recorded ? &*recorded : nullptr);
+                }
+
+                py::dict info;
+                info["frames"] = result.numSamples;
+                info["channels"] = result.numChannels;
+                info["sample_rate"] = result.sampleRate;
+                info["latency"] = result.latencySamples;
+
+                if (recorded)
+                    info["trace"] = toDict (*recorded);
+
+                return info;
+            },
+            py::arg ("input"), py::arg ("output"), py::arg ("format"), py::arg ("overwrite"),
+            py::arg ("automation") = std::vector<std::tuple<double, std::string, std::string>>{},
+            py::arg ("trace") = py::none(),
+            "Renders an input file into a WAV file with this sound, as tevr-render renders one input; automation "
+            "rows are (seconds, ID, value as --set takes it). Returns frames, channels, sample_rate, latency "
+            "(and trace when IDs are given); raises RenderError in tevr-render's words.")
         .def ("process_chunk",
               [] (AmpEngine& engine, const Audio& audio, double rate, bool compensate)
               {

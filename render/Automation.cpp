@@ -51,6 +51,31 @@ juce::String Automation::findProblem (const ParameterSetting& setting, juce::Aud
     return {};
 }
 
+AutomationRow Automation::makeRow (double seconds, const juce::String& id, const juce::String& valueText,
+                                   const juce::String& subject, juce::AudioProcessorValueTreeState& parameters)
+{
+    AutomationRow row;
+    row.seconds = seconds;
+
+    if (!std::isfinite (seconds) || seconds < 0.0)
+        throw ToolError (subject, "'" + juce::String (seconds) + "' is not a time in seconds (0 or more)");
+
+    try
+    {
+        row.setting = parseParameterSetting (id + "=" + valueText, parameters);
+    }
+    catch (const ToolError& error)
+    {
+        throw ToolError (subject, id + ": " + error.problem);
+    }
+
+    if (const auto problem = findProblem (row.setting, parameters); problem.isNotEmpty())
+        throw ToolError (subject, id + ": " + problem);
+
+    row.valueText = valueText.trim();
+    return row;
+}
+
 std::vector<AutomationRow> Automation::parse (const juce::String& text, const juce::String& source,
                                               juce::AudioProcessorValueTreeState& parameters)
 {
@@ -76,33 +101,23 @@ std::vector<AutomationRow> Automation::parse (const juce::String& text, const ju
         if (rows.empty() && fields[0].trim().equalsIgnoreCase ("seconds") && id.equalsIgnoreCase ("parameter"))
             continue; // the header line
 
-        AutomationRow row;
+        double seconds = 0.0;
 
-        if (!parseSeconds (fields[0], row.seconds) || row.seconds < 0.0)
+        if (!parseSeconds (fields[0], seconds) || seconds < 0.0)
             throw ToolError (subject, "'" + fields[0].trim() + "' is not a time in seconds (0 or more)");
 
-        try
-        {
-            row.setting = parseParameterSetting (id + "=" + fields[2], parameters);
-        }
-        catch (const ToolError& error)
-        {
-            throw ToolError (subject, id + ": " + error.problem);
-        }
-
-        if (const auto problem = findProblem (row.setting, parameters); problem.isNotEmpty())
-            throw ToolError (subject, id + ": " + problem);
-
+        const auto row = makeRow (seconds, id, fields[2], subject, parameters);
         rows.push_back (row);
     }
 
     return rows;
 }
 
-std::vector<AutomationRow> Automation::load (const juce::String& path, juce::AudioProcessorValueTreeState& parameters)
+std::vector<AutomationRow> Automation::load (const juce::String& path, juce::AudioProcessorValueTreeState& parameters,
+                                             const juce::String& option)
 {
     const auto file = resolvePath (path);
-    const auto subject = "--automation " + path;
+    const auto subject = option.isEmpty() ? path : option + " " + path;
 
     if (file.isDirectory())
         throw ToolError (subject, "is a folder, not an automation file");

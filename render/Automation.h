@@ -19,6 +19,7 @@ struct AutomationRow
 {
     double seconds = 0.0;
     ParameterSetting setting;
+    juce::String valueText; // as written, for a record of the rows
 };
 
 namespace Automation
@@ -29,12 +30,18 @@ namespace Automation
 
     // Reads a CSV file of "seconds,parameter,value" rows (an optional header line of those
     // words; blank lines and lines starting with # are skipped). A value is what --set takes.
-    // Throws ToolError naming the file and line.
-    std::vector<AutomationRow> load (const juce::String& path, juce::AudioProcessorValueTreeState& parameters);
+    // Throws ToolError naming the file and line; a problem with the file itself is named after
+    // option and the path ("--automation x.csv: no such file"), or the path alone without one.
+    std::vector<AutomationRow> load (const juce::String& path, juce::AudioProcessorValueTreeState& parameters,
+                                     const juce::String& option = "--automation");
 
     // The same for text already read; `source` names it in errors.
     std::vector<AutomationRow> parse (const juce::String& text, const juce::String& source,
                                       juce::AudioProcessorValueTreeState& parameters);
+
+    // One row, checked as a line of the file is; throws ToolError with the subject given.
+    AutomationRow makeRow (double seconds, const juce::String& id, const juce::String& valueText,
+                           const juce::String& subject, juce::AudioProcessorValueTreeState& parameters);
 
     // The first sample n whose time n / sampleRate (in double precision) is at or after seconds.
     juce::int64 firstSampleAtOrAfter (double seconds, double sampleRate);

@@ -26,6 +26,8 @@ void applySettings (TEVRAudioProcessor& processor, const RenderSettings& setting
 // Receives the output in order: numSamples samples of each channel of block, from start on.
 using OutputSink = std::function<void (const juce::AudioBuffer<float>& block, int start, int numSamples)>;
 
+class ParameterTrace;
+
 struct RenderStats
 {
     int latencySamples = 0;
@@ -40,11 +42,12 @@ struct RenderStats
 // from the start, so the output lines up with the input and has its length. Automation is set
 // between blocks (see AutomationEvent), on the grid of settings.blockSize from the first sample.
 // onProgress receives the number of input samples done so far; cancel stops the render by
-// throwing RenderCancelled.
+// throwing RenderCancelled. A trace, when given, records the traced parameters' values per input
+// frame. The blocks, latency and tail are RenderStream's.
 RenderStats renderStream (AudioFiles::Reader& input, int numChannels, juce::int64 numSamples, double sampleRate,
                           const RenderSettings& settings, const OutputSink& output,
                           const std::function<void (juce::int64)>& onProgress = {},
-                          const std::atomic<bool>* cancel = nullptr);
+                          const std::atomic<bool>* cancel = nullptr, ParameterTrace* trace = nullptr);
 
 struct RenderResult
 {
@@ -54,4 +57,5 @@ struct RenderResult
 };
 
 // The same for audio held in memory, with the whole output returned.
-RenderResult renderAudio (const juce::AudioBuffer<float>& input, double sampleRate, const RenderSettings& settings);
+RenderResult renderAudio (const juce::AudioBuffer<float>& input, double sampleRate, const RenderSettings& settings,
+                          ParameterTrace* trace = nullptr);

@@ -31,6 +31,10 @@ def test_process_is_tevr_render_bit_for_bit(tmp_path, render_tool, quality, chan
     assert wet.shape == ((dry.shape[1],) if channels == 1 else dry.shape)
     assert np.array_equal(np.atleast_2d(wet), expected)
 
+    # float64 holding float32 values (as soundfile gives them) is the same signal, byte for byte.
+    wide = amp.process(dry.astype(np.float64)[0] if channels == 1 else dry.astype(np.float64))
+    assert wide.dtype == np.float32 and wide.tobytes() == wet.tobytes()
+
 
 @pytest.mark.parametrize(
     "options, render_options",
@@ -128,7 +132,9 @@ def test_attributes_parameters_and_presets_are_plain_data():
         (lambda: tevr.Amp(sample_rate=8000), ValueError, "sample_rate: 8000 Hz is outside"),
         (lambda: tevr.Amp(sample_rate="fast"), TypeError, "sample_rate: expected a number"),
         (lambda: tevr.Amp().process([0.0, 1.0]), TypeError, "got list"),
-        (lambda: tevr.Amp().process(np.zeros(8)), TypeError, "got float64"),
+        (lambda: tevr.Amp().process(np.zeros(8, np.int16)), TypeError, "expected dtype float32 or float64, got int16"),
+        (lambda: tevr.Amp().process(np.zeros(8, np.float32), trace=["gian"]), ValueError, "trace: gian: unknown"),
+        (lambda: tevr.Amp().process(np.zeros(8, np.float32), reset=False, trace=True), ValueError, "trace: only for"),
         (lambda: tevr.Amp().process(np.zeros((100, 2), np.float32)), ValueError, "got shape (100, 2); channels come first"),
         (lambda: tevr.Amp().process(np.zeros((3, 8), np.float32)), ValueError, "got shape (3, 8)"),
         (lambda: tevr.Amp().process(np.zeros((2, 2, 2), np.float32)), ValueError, "got shape (2, 2, 2)"),

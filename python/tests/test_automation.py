@@ -52,17 +52,29 @@ def test_curves_render_as_tevr_render_automation_and_a_stream_set_between_blocks
     (tmp_path / "automation.csv").write_text(rows_for(curves, block, rate))
     arguments = ["--set", "gain=5", "--set", "treble=7"] + [f"--set={k}={tevr.setting_text(k, v)}" for k, v in quality.items()]
     run_render(tmp_path / "in.wav", "-o", tmp_path / "out.wav", "--format", "float32", "--block", block,
-               "--automation", tmp_path / "automation.csv", *arguments)
+               "--automation", tmp_path / "automation.csv", "--trace", tmp_path / "trace.csv", *arguments)
     assert np.array_equal(np.atleast_2d(read_float_wav(tmp_path / "out.wav")), np.atleast_2d(wet))
 
-    # The same as setting the parameters by hand between blocks of a stream.
+    # The same as setting the parameters by hand between blocks of a stream; what the stream's
+    # Amp holds after each block's settings is what the trace must show for that block.
     stream = tevr.Amp(rate, block_size=block, gain=5, treble=7, **quality)
-    parts = []
+    parts, given = [], {k: np.empty(n, np.float32) for k in tevr.PARAMETER_IDS if k in curves}
     for start in range(0, n, block):
         stream.set(**{k: np.asarray(curve, dtype=np.float64)[start].item() for k, curve in curves.items()})
+        for k in given:
+            given[k][start : start + block] = stream._engine.get(k)
         parts.append(stream.process(dry[:, start : start + block], reset=False))
     parts.append(stream.flush())
     assert np.array_equal(np.concatenate(parts, axis=1), wet)
+
+    # The trace: per sample, the value of the block's first sample, as given; tevr-render's too.
+    traced, trace = amp.process(dry, automation=curves, trace=True)
+    assert np.array_equal(traced, wet) and list(trace) == list(given)
+    for k in given:
+        assert trace[k].dtype == np.float32 and np.array_equal(trace[k], given[k]), k
+    table = np.genfromtxt(tmp_path / "trace.csv", delimiter=",", names=True, dtype=np.float64)
+    assert table.dtype.names == ("frame", *given) and np.array_equal(table["frame"], np.arange(n))
+    assert all(np.array_equal(table[k].astype(np.float32), given[k]) for k in given)
 
     # And the curves are heard.
     assert not np.array_equal(tevr.Amp(rate, block_size=block, gain=5, treble=7, **quality).process(dry), wet)
@@ -90,6 +102,27 @@ def test_bad_curves_are_refused_naming_the_parameter(automation, error, words):
         amp.process(np.zeros(1000, np.float32), automation=automation)
     assert words in str(raised.value)
     assert amp.state == state
+
+
+def test_a_trace_without_automation_holds_the_settings_and_tevr_render_writes_it_as_wav(tmp_path, render_tool):
+    dry = signal(1, 3000, 48000)
+    amp = tevr.Amp(48000, preset="crunch", gain=6.25)
+    wet, trace = amp.process(dry[0], trace=True)
+    assert np.array_equal(wet, amp.process(dry[0])) and list(trace) == list(tevr.PARAMETER_IDS)
+    assert all(np.array_equal(values, np.full(3000, amp._engine.get(k), np.float32)) for k, values in trace.items())
+    assert list(amp.process(dry[0], trace=["treble", "gain"])[1]) == ["gain", "treble"]  # host order
+
+    write_wav(tmp_path / "in.wav", dry, 48000)
+    run_render(tmp_path / "in.wav", "-o", tmp_path / "out.wav", "--preset", "crunch", "--set", "gain=6.25",
+               "--trace", tmp_path / "trace.wav")
+    assert np.array_equal(read_float_wav(tmp_path / "trace.wav"), np.array(list(trace.values())))
+
+    # A trace file that is not .csv or .wav is refused before anything is written.
+    bad = subprocess.run([render_tool, tmp_path / "in.wav", "-o", tmp_path / "two.wav", "--trace",
+                          tmp_path / "trace.txt"], capture_output=True, text=True)
+    assert bad.returncode == 1 and bad.stderr.strip() == (
+        f"tevr-render: --trace {tmp_path / 'trace.txt'}: the trace must be a .csv or .wav file (or a folder)")
+    assert not (tmp_path / "two.wav").exists()
 
 
 def test_automation_needs_a_whole_signal():

@@ -11,6 +11,7 @@ import sys
 import threading
 import time
 
+import numpy as np
 import pytest
 
 import tevr
@@ -51,7 +52,7 @@ def test_a_two_worker_cluster_writes_the_serial_data_set_which_is_tevr_renders(t
     for record in records:
         if "damaged" in record["input"]:
             assert record["status"] == "failed" and record["sha256"] is None
-            assert record["reason"].startswith(f"tevr-render: {record['input']}: cannot be read: damaged")
+            assert record["reason"].startswith(f"{record['input']}: cannot be read: damaged")
             assert not (tmp_path / "serial" / record["output"]).exists()
             continue
         arguments = [record["input"], "-o", tmp_path / "tool.wav", "--overwrite"]
@@ -175,7 +176,7 @@ def test_the_command_line_sweeps_and_reports_failures_in_one_line(tmp_path, inpu
     result = subprocess.run(command, capture_output=True, text=True)
     assert result.returncode == 1
     assert "9 pairs in" in result.stdout and "6 rendered, 0 kept, 3 failed" in result.stdout
-    assert result.stderr.splitlines()[0].startswith(f"tevr-sweep: tevr-render: {inputs[1]}: cannot be read: damaged")
+    assert result.stderr.splitlines()[0].startswith(f"tevr-sweep: {inputs[1]}: cannot be read: damaged")
     records = manifest_of(tmp_path / "set")
     assert [r["settings"] for r in records[:3]] == tevr.RandomPoints(
         3, {"gain": (0.0, 10.0), "mode": ["Thick", "Open"]}, seed=2).points()
@@ -210,7 +211,7 @@ def test_a_sweep_with_curves_records_them_and_one_output_renders_again_from_its_
     walks = dict(n=2, curves={"gain": ("walk", 1, 9), "mode": ("steps", ["Thick", "Open"]), "bass": ("steps", 0, 10)},
                  seed=5, interval=0.01, hold=(0.02, 0.06))
     result = tevr.sweep(good, {"treble": [3, 8]}, tmp_path / "set", workers=0, format="float32",
-                        automation=[swell, tevr.RandomCurves(**walks)])
+                        automation=[swell, tevr.RandomCurves(**walks)], trace=True)
     records = manifest_of(tmp_path / "set")
     assert result.failed == 0 and len(records) == 2 * 2 * 3 == len(set(r["output"] for r in records))
     assert [r["automation"]["name"] for r in records[:3]] == ["swell", "random5-0", "random5-1"]
@@ -223,8 +224,20 @@ def test_a_sweep_with_curves_records_them_and_one_output_renders_again_from_its_
     assert riff != records[2]["automation"]["rows"] and chords == [row for row in riff if row[0] <= 9000 / 48000]
     assert all(1 <= v <= 9 for _, p, v in riff if p == "gain") and len([r for r in riff if r[1] == "gain"]) > 3
     again = tevr.sweep(good, {"treble": [3, 8]}, tmp_path / "again", workers=0, format="float32",
-                       automation=[swell, tevr.RandomCurves(**walks)])
+                       automation=[swell, tevr.RandomCurves(**walks)], trace=True)
     assert files_of(tmp_path / "set") == files_of(tmp_path / "again") and again.rendered == len(records)
+
+    # Each output's trace beside it: the varied parameters in host order, one value per frame,
+    # as Amp.process traces the same render; its file and hash in the line.
+    for record in records:
+        trace = record["trace"]
+        assert trace["parameters"] == ["gain", "mode", "bass", "treble", "bright"]
+        data = (tmp_path / "set" / trace["file"]).read_bytes()
+        assert hashlib.sha256(data).hexdigest() == trace["sha256"]
+        table = np.load(tmp_path / "set" / trace["file"])
+        assert table.dtype.names == tuple(trace["parameters"]) and len(table) == record["frames"]
+    swell_gain = np.load(tmp_path / "set" / records[0]["trace"]["file"])["gain"]
+    assert swell_gain[0] == 2 and swell_gain[-1] == 9 and set(np.unique(swell_gain)) == {2, 6.5, 9}
 
     # Each line is enough to render its output again.
     for record in (records[0], records[8]):
@@ -245,7 +258,9 @@ def test_the_command_line_takes_curve_files_and_random_curves(tmp_path, inputs):
     (tmp_path / "bad.csv").write_text("0,gain,2\n0.1,gain,18\n")
     bad = subprocess.run([SWEEP, inputs[0], "-o", str(tmp_path / "x"), "--grid", "bass=4", "--automation",
                           str(tmp_path / "bad.csv")], capture_output=True, text=True)
-    assert bad.returncode == 1 and bad.stderr.strip().splitlines() == ["tevr-sweep: gain: 18 is outside 1 to 10"]
+    # Read by tevr-render's own reader: its words, naming the file's line.
+    assert bad.returncode == 1 and bad.stderr.strip().splitlines() == [
+        f"tevr-sweep: {tmp_path / 'bad.csv'}:2: gain: 18 is outside 1 to 10"]
     assert not (tmp_path / "x").exists()
 
 

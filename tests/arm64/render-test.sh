@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The aarch64 tevr-render under qemu renders the same bytes as the x86-64 one: one short take at
 # each quality (the real-time ones and the offline Render HQ), and the same state file saved. So
-# does the aarch64 Python module, imported by an aarch64 interpreter, through its render call.
+# does the aarch64 Python module, imported by an aarch64 interpreter, through its file render.
 # Usage: render-test.sh <x86-64 tevr-render> <aarch64 tevr-render> <work folder>
 #                       <aarch64 python> <folder of the aarch64 module _tevr>
 set -euo pipefail
@@ -53,10 +53,14 @@ for case in "standard|--set gain=7.5 --set mode=Open --set bright=on" \
     "$native" "$work/take.wav" -o "$work/$name-x86_64.wav" --format float32 "${settings[@]}" >/dev/null
     qemu-aarch64 -L / "$arm64" "$work/take.wav" -o "$work/$name-aarch64.wav" --format float32 "${settings[@]}" \
         >/dev/null
-    # The module's render runs tevr-render's code in the interpreter's process.
+    # The module renders the file through the binding of tevr-render's own file render.
     qemu-aarch64 -L / "$python" -c 'import sys; sys.path.insert(0, sys.argv[1]); import _tevr
-code, out, err = _tevr.render(sys.argv[2:]); sys.stderr.write(err); sys.exit(code)' \
-        "$module_dir" "$work/take.wav" -o "$work/$name-python.wav" --format float32 "${settings[@]}"
+engine = _tevr.Engine(48000.0, 512)
+for setting in sys.argv[4:]:
+    if setting != "--set":
+        engine.set(*setting.split("=", 1))
+engine.render_file(sys.argv[2], sys.argv[3], "float32", True)' \
+        "$module_dir" "$work/take.wav" "$work/$name-python.wav" "${settings[@]}"
     for build in aarch64 python; do
         if cmp -s "$work/$name-x86_64.wav" "$work/$name-$build.wav"; then
             echo "render-test: $name: $build the same bytes"

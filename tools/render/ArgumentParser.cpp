@@ -36,7 +36,7 @@ namespace
     bool takesValue (const juce::String& option)
     {
         return juce::StringArray{"-o",       "--output", "--set",  "--state",  "--save-state", "--plot",
-                                 "--format", "--block",  "--jobs", "--preset", "--automation"}
+                                 "--format", "--block",  "--jobs", "--preset", "--automation", "--trace"}
             .contains (option);
     }
 } // namespace
@@ -126,6 +126,8 @@ RenderOptions parseArguments (const juce::StringArray& arguments)
             options.saveStateFile = value;
         else if (argument == "--plot")
             options.plotPath = value;
+        else if (argument == "--trace")
+            options.tracePath = value;
         else if (argument == "--format")
             options.format = parseFormat (value);
         else if (argument == "--block")
@@ -183,6 +185,12 @@ Options:
   --block N                  host block size in samples (default 512)
   --no-latency-compensation  keep the oversamplers' delay in the output
   --plot PATH                draw waveforms and spectra to PATH.png (a folder for several inputs)
+  --trace PATH               write the parameter trace: per input frame, the value each automated
+                             parameter (every parameter without --automation) had in the block
+                             that frame was processed in; PATH.csv (a frame column, then one per
+                             parameter) or PATH.wav (float32, a channel per parameter in the
+                             column order of --list-params), or a folder for several inputs
+                             (<name>.trace.csv)
   --jobs N                   files rendered at once (default: one per core)
   --overwrite                replace existing outputs
   --list-params              print the parameters with ranges, defaults and current values

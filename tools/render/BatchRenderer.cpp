@@ -1,4 +1,6 @@
 #include "tools/render/BatchRenderer.h"
+#include "render/FileRender.h"
+#include "render/ParameterTrace.h"
 #include "render/FilePaths.h"
 #include "tools/render/Plot.h"
 #include "render/ToolError.h"
@@ -64,39 +66,31 @@ namespace
 
             MeasuredReader input (*reader, inputPlot.get());
             LevelMeter outputLevels;
-            RenderStats stats;
 
-            AtomicFile::write (job.output, options.overwrite,
-                               [&] (AtomicFile::PartialStream& stream)
-                               {
-                                   AudioFiles::WavWriter writer (stream, job.sampleRate, numChannels, options.format);
+            const auto measure = [&] (const juce::AudioBuffer<float>& block, int start, int count)
+            {
+                outputLevels.add (block, start, count);
 
-                                   // A failed write (a full disk) stops the render at once.
-                                   const auto write = [&] (const juce::AudioBuffer<float>& block, int start, int count)
-                                   {
-                                       if (!writer.write (block, start, count))
-                                           throw ToolError (displayName (job.output),
-                                                            "could not be written (" +
-                                                                (stream.failed() ? stream.getError()
-                                                                                 : juce::String ("writer failed")) +
-                                                                ")");
+                if (outputPlot != nullptr)
+                    outputPlot->add (block.getReadPointer (0, start), count);
+            };
 
-                                       outputLevels.add (block, start, count);
+            // The automated parameters, or every one when nothing moves.
+            std::optional<ParameterTrace> trace;
 
-                                       if (outputPlot != nullptr)
-                                           outputPlot->add (block.getReadPointer (0, start), count);
-                                   };
+            if (job.trace.has_value())
+            {
+                auto ids = ParameterTrace::automatedParameters (job.settings.automation);
+                trace.emplace (ids.empty() ? ParameterTrace::allParameters() : ids);
+            }
 
-                                   stats = renderStream (
-                                       input, numChannels, job.numSamples, job.sampleRate, job.settings, write,
-                                       [&progress] (juce::int64 done) { progress = done; }, cancel);
-                                   input.finish();
+            const auto stats = FileRender::toWav (
+                input, numChannels, job.numSamples, job.sampleRate, job.settings, job.output, options.format,
+                options.overwrite, measure, [&progress] (juce::int64 done) { progress = done; }, cancel,
+                trace.has_value() ? &*trace : nullptr);
 
-                                   if (cancel != nullptr && cancel->load())
-                                       throw RenderCancelled();
-
-                                   return writer.finish();
-                               });
+            if (trace.has_value())
+                trace->write (*job.trace, job.sampleRate, options.overwrite);
 
             FileSummary summary;
             summary.inputName = job.name;

@@ -127,6 +127,9 @@ namespace
 RenderPlan planRenders (const RenderOptions& options, const RenderSettings& userSettings,
                         const std::vector<AutomationRow>& automation, juce::AudioProcessorValueTreeState& parameters)
 {
+    if (options.tracePath.isNotEmpty() && options.inputs.isEmpty())
+        throw ToolError ("--trace " + options.tracePath, "traces the render of input files; give them");
+
     if (options.rendersDemo())
         return planDemo (options, userSettings, automation, parameters);
 
@@ -157,6 +160,20 @@ RenderPlan planRenders (const RenderOptions& options, const RenderSettings& user
     if (several && options.plotPath.isNotEmpty() && resolvePath (options.plotPath).existsAsFile())
         throw ToolError (plotArgument, "is a file; with several inputs --plot names a folder");
 
+    const auto traceArgument = "--trace " + options.tracePath;
+    const auto traceAsFolder = several || (options.tracePath.isNotEmpty() && namesFolder (options.tracePath));
+
+    if (several && options.tracePath.isNotEmpty() && resolvePath (options.tracePath).existsAsFile())
+        throw ToolError (traceArgument, "is a file; with several inputs --trace names a folder");
+
+    if (options.tracePath.isNotEmpty() && !traceAsFolder)
+    {
+        const auto file = resolvePath (options.tracePath);
+
+        if (!file.hasFileExtension (".csv") && !file.hasFileExtension (".wav"))
+            throw ToolError (traceArgument, "the trace must be a .csv or .wav file (or a folder)");
+    }
+
     OutputRegister outputs (inputPaths, options.overwrite);
 
     for (auto& input : inputs)
@@ -178,6 +195,13 @@ RenderPlan planRenders (const RenderOptions& options, const RenderSettings& user
         {
             job.plot = targetFor (plotArgument, options.plotPath, plotAsFolder, stem, ".png");
             outputs.add (*job.plot);
+        }
+
+        if (options.tracePath.isNotEmpty())
+        {
+            job.trace = traceAsFolder ? targetFor (traceArgument, options.tracePath, true, stem + ".trace", ".csv")
+                                      : resolvePath (options.tracePath);
+            outputs.add (*job.trace);
         }
 
         job.input = std::move (input);

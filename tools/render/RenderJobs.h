@@ -19,6 +19,7 @@ struct RenderJob
     RenderSettings settings;
     juce::File output;
     std::optional<juce::File> plot;
+    std::optional<juce::File> trace;
 };
 
 struct RenderPlan

@@ -14,6 +14,7 @@ struct RenderOptions
     juce::String automationFile; // seconds,parameter,value rows
     juce::String saveStateFile;
     juce::String plotPath;
+    juce::String tracePath; // the parameter trace: a .csv or .wav file, or a folder
     SampleFormat format = SampleFormat::int24;
     int blockSize = 512;
     int jobs = 0; // 0: one per core
