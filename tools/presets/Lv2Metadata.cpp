@@ -15,6 +15,11 @@ namespace
     const juce::String uiUri = pluginUri + ":UI";
     const juce::String stateStringKey = pluginUri + ":StateString";
 
+    // What the plug-in is, for hosts and the catalogues of LV2 plug-ins.
+    constexpr const char* pluginClass = "http://lv2plug.in/ns/lv2core#DistortionPlugin";
+    constexpr const char* licence = "http://spdx.org/licenses/GPL-3.0-or-later";
+    constexpr const char* shortDescription = "Guitar-amplifier distortion and tone shaping";
+
     [[noreturn]] void fail (const juce::String& what) { throw std::runtime_error (what.toStdString()); }
 
     juce::String quoted (const juce::String& text)
@@ -152,8 +157,7 @@ namespace
                                       const juce::RangedAudioParameter& parameter)
     {
         if (parameter.getParameterID() != row.id)
-            fail (juce::String ("the processor's parameter ") + juce::String (index) + " is " +
-                  parameter.getParameterID() + ", not " + row.id);
+            fail ("the processor has the parameter " + parameter.getParameterID() + " where the table has " + row.id);
 
         if (!isPortSymbol (row.id))
             fail (juce::String ("the parameter ID ") + row.id + " is not a port symbol (a C identifier)");
@@ -203,7 +207,9 @@ namespace
         // The wrapper's port order: the audio inputs and outputs, then its own ports, then one per
         // parameter in host order.
         constexpr int numAudioPorts = 4;
-        constexpr int firstParameterPort = numAudioPorts + 5;
+        constexpr int inPort = numAudioPorts, outPort = inPort + 1, latencyPort = outPort + 1,
+                      freeWheelingPort = latencyPort + 1, enabledPort = freeWheelingPort + 1;
+        constexpr int firstParameterPort = enabledPort + 1;
 
         // Room for a patch message per parameter and more, as JUCE's wrapper sizes its atom ports.
         const auto atomPortMinSize = (int) ParameterTable::size * 72 + 8192;
@@ -296,7 +302,7 @@ namespace
              << "\t\t\tpatch:Message ,\n"
              << "\t\t\ttime:Position ;\n"
              << "\t\tlv2:designation lv2:control ;\n"
-             << "\t\tlv2:index " << index++ << " ;\n"
+             << "\t\tlv2:index " << inPort << " ;\n"
              << writer.symbol ("in") << "\t\tlv2:name \"In\" ;\n"
              << "\t] , [\n"
              << "\t\ta lv2:OutputPort , atom:AtomPort ;\n"
@@ -305,13 +311,13 @@ namespace
              << "\t\tatom:supports\n"
              << "\t\t\tpatch:Message ;\n"
              << "\t\tlv2:designation lv2:control ;\n"
-             << "\t\tlv2:index " << index++ << " ;\n"
+             << "\t\tlv2:index " << outPort << " ;\n"
              << writer.symbol ("out") << "\t\tlv2:name \"Out\" ;\n"
              << "\t] , [\n"
              << "\t\ta lv2:OutputPort , lv2:ControlPort ;\n"
              << "\t\tlv2:designation lv2:latency ;\n"
              << writer.symbol ("latency") << "\t\tlv2:name \"Latency\" ;\n"
-             << "\t\tlv2:index " << index++ << " ;\n"
+             << "\t\tlv2:index " << latencyPort << " ;\n"
              << "\t\tlv2:portProperty lv2:reportsLatency , lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
              << "\t\tunits:unit units:frame ;\n"
              << "\t] , [\n"
@@ -321,7 +327,7 @@ namespace
              << "\t\tlv2:default 0.0 ;\n"
              << "\t\tlv2:minimum 0.0 ;\n"
              << "\t\tlv2:maximum 1.0 ;\n"
-             << "\t\tlv2:index " << index++ << " ;\n"
+             << "\t\tlv2:index " << freeWheelingPort << " ;\n"
              << "\t\tlv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n"
              << "\t] , [\n"
              << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
@@ -330,11 +336,10 @@ namespace
              << "\t\tlv2:default 1.0 ;\n"
              << "\t\tlv2:minimum 0.0 ;\n"
              << "\t\tlv2:maximum 1.0 ;\n"
-             << "\t\tlv2:index " << index++ << " ;\n"
+             << "\t\tlv2:index " << enabledPort << " ;\n"
              << "\t\tlv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n"
              << "\t]";
 
-        jassert (index == firstParameterPort);
         const auto& parameters = processor.getParameters();
 
         if ((size_t) parameters.size() != ParameterTable::size)

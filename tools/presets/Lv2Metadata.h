@@ -13,11 +13,6 @@
 // files would describe, so the build stops rather than ship a bundle that lies to hosts.
 namespace Lv2Metadata
 {
-    // What the plug-in is, for hosts and the catalogues of LV2 plug-ins.
-    inline constexpr const char* pluginClass = "http://lv2plug.in/ns/lv2core#DistortionPlugin";
-    inline constexpr const char* licence = "http://spdx.org/licenses/GPL-3.0-or-later";
-    inline constexpr const char* shortDescription = "Guitar-amplifier distortion and tone shaping";
-
     struct PresetState
     {
         const FactoryPresets::Preset& preset;
