@@ -4,9 +4,9 @@
 //                              as under ~/.vst3/presets (stale ones removed)
 //   tevr-presets lv2 BUNDLE    every Turtle file of the built LV2 bundle: the plug-in, its ports,
 //                              its editor and its presets (any other .ttl removed)
-#include "Lv2Metadata.h"
-#include "PresetState.h"
-#include "Vst3PresetFile.h"
+#include "tools/presets/Lv2Metadata.h"
+#include "tools/presets/PresetState.h"
+#include "tools/presets/Vst3PresetFile.h"
 
 #include <juce_events/juce_events.h>
 
