@@ -6,34 +6,35 @@
 
 #include <vector>
 
-// Additions to the Turtle files that JUCE's LV2 helper writes into the bundle. Each throws
-// std::runtime_error when the file is not shaped as expected, so the build stops rather than ship
-// a bundle half mended.
+// Every Turtle file of the LV2 bundle, written from the parameter table and the factory presets:
+// the plug-in, its ports (one control port per parameter after JUCE's wrapper's own), its editor
+// and its presets. The port indices follow the order in which the patched wrapper connects them
+// (plugin/lv2). Each function throws std::runtime_error when the processor does not match what the
+// files would describe, so the build stops rather than ship a bundle that lies to hosts.
 namespace Lv2Metadata
 {
-    // What the plug-in is, for hosts and the catalogues of LV2 plug-ins.
-    inline constexpr const char* pluginClass = "http://lv2plug.in/ns/lv2core#DistortionPlugin";
-    inline constexpr const char* licence = "http://spdx.org/licenses/GPL-3.0-or-later";
-    inline constexpr const char* shortDescription = "Guitar-amplifier distortion and tone shaping";
-
-    // The plug-in's class, licence, project and short description, and each port's comment and
-    // unit (a table in Lv2Metadata.cpp, by port symbol), added to JUCE's dsp.ttl. Every port must
-    // have an entry in the table and every entry a port.
-    juce::String withPluginFacts (const juce::String& dspTtl);
-
-    // Lists the factory presets (described in presets.ttl) in place of the nameless preset that
-    // JUCE writes for the processor's single program, which loads nothing.
-    juce::String withFactoryPresets (const juce::String& manifestTtl);
-
     struct PresetState
     {
         const FactoryPresets::Preset& preset;
         juce::MemoryBlock state;
     };
 
-    // presets.ttl: each preset's state blob, stored as JUCE's LV2 wrapper stores and reads it, and
-    // its values as port values, for hosts that load presets through the control ports.
-    juce::String createPresetsTtl (const std::vector<PresetState>& presets);
+    struct TurtleFile
+    {
+        juce::String name; // in the bundle
+        juce::String text;
+    };
+
+    // manifest.ttl (what the bundle holds: the plug-in and its editor in binaryName, and the
+    // factory presets), dsp.ttl, ui.ttl and presets.ttl; the manifest last, as the file that points
+    // hosts at the others. The processor gives the labels of the switches' and choices' values and
+    // its buses, checked against the ports described.
+    std::vector<TurtleFile> createBundle (const juce::String& binaryName, const juce::AudioProcessor& processor,
+                                          const std::vector<PresetState>& presets);
+
+    // The shortest decimal that reads back as the same float, with a point: a float literal to
+    // LV2 tools, where a bare integer is an integer.
+    juce::String floatLiteral (float value);
 
     juce::String getPresetUri (const FactoryPresets::Preset& preset);
 

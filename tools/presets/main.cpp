@@ -1,8 +1,9 @@
-// Writes the factory presets in each plug-in format's own form, at build time:
+// Writes the factory presets in each plug-in format's own form, and the LV2 bundle's description,
+// at build time:
 //   tevr-presets vst3 FOLDER   one .vstpreset per preset, named after it, in FOLDER/<maker>/<plug-in>/
 //                              as under ~/.vst3/presets (stale ones removed)
-//   tevr-presets lv2 BUNDLE    presets.ttl into the built LV2 bundle, listed in its manifest,
-//                              and the plug-in's and its ports' descriptions into its dsp.ttl
+//   tevr-presets lv2 BUNDLE    every Turtle file of the built LV2 bundle: the plug-in, its ports,
+//                              its editor and its presets (any other .ttl removed)
 #include "tools/presets/Lv2Metadata.h"
 #include "tools/presets/PresetState.h"
 #include "tools/presets/Vst3PresetFile.h"
@@ -47,28 +48,32 @@ namespace
                 file.deleteFile();
     }
 
-    void mendLv2Bundle (const juce::File& bundle)
+    void writeLv2Bundle (const juce::File& bundle)
     {
-        const auto dsp = bundle.getChildFile ("dsp.ttl");
-        const auto manifest = bundle.getChildFile ("manifest.ttl");
+        const auto binaries = bundle.findChildFiles (juce::File::findFiles, false, "*.so");
 
-        if (!dsp.existsAsFile() || !manifest.existsAsFile())
+        if (binaries.size() != 1)
             throw std::runtime_error (bundle.getFullPathName().toStdString() +
-                                      " holds no dsp.ttl and manifest.ttl (run after JUCE's LV2 helper)");
+                                      " is not an LV2 bundle with one plug-in binary (run after linking it)");
 
-        const auto mendedDsp = Lv2Metadata::withPluginFacts (dsp.loadFileAsString());
-
+        const TEVRAudioProcessor processor;
         std::vector<Lv2Metadata::PresetState> states;
         for (const auto& preset : FactoryPresets::all)
             states.push_back ({preset, createPresetState (preset)});
 
-        const auto presets = Lv2Metadata::createPresetsTtl (states);
-        const auto mendedManifest = Lv2Metadata::withFactoryPresets (manifest.loadFileAsString());
+        const auto files = Lv2Metadata::createBundle (binaries[0].getFileName(), processor, states);
 
-        // The manifest last: it is what points hosts at the presets.
-        replaceFile (dsp, mendedDsp);
-        replaceFile (bundle.getChildFile ("presets.ttl"), presets);
-        replaceFile (manifest, mendedManifest);
+        // Only these: no Turtle written by JUCE's LV2 helper, nor left from an earlier build, is kept.
+        std::set<juce::String> names;
+        for (const auto& file : files)
+            names.insert (file.name);
+
+        for (const auto& file : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+            if (names.count (file.getFileName()) == 0 && !file.deleteFile())
+                throw std::runtime_error ("cannot remove " + file.getFullPathName().toStdString());
+
+        for (const auto& file : files)
+            replaceFile (bundle.getChildFile (file.name), file.text);
     }
 } // namespace
 
@@ -89,7 +94,7 @@ int main (int argc, char* argv[])
         if (juce::String (argv[1]) == "vst3")
             writeVst3Presets (target);
         else
-            mendLv2Bundle (target);
+            writeLv2Bundle (target);
 
         return 0;
     }
