@@ -109,6 +109,7 @@ TEST_F (PresetFileFixture, SavedFileIsTheStateAndLoadsBack)
     // Saving again replaces it.
     setRaw ("bass", 1.0f);
     ASSERT_EQ (tevr::savePresetFile (processor, target), "");
+    written.reset();
     ASSERT_TRUE (target.loadFileAsData (written));
     EXPECT_EQ (written, saveState (processor));
 
@@ -173,7 +174,7 @@ TEST_F (PresetFileFixture, BadFilesAreRefusedWithOneLineAndChangeNothing)
         {"truncated.tevrpreset", truncated, "truncated.tevrpreset is damaged: its header announces"},
         {"unterminated.tevrpreset", unterminated, "unterminated.tevrpreset is damaged: it does not end with"},
         {"random.tevrpreset", randomBytes, "random.tevrpreset is not a TEV-R state (it does not start"},
-        {"text.tevrpreset", juce::MemoryBlock ("gain=5\n", 7), "text.tevrpreset is not a TEV-R state"},
+        {"text.tevrpreset", juce::MemoryBlock ("gain=5\nmode=Open\n", 17), "text.tevrpreset is not a TEV-R state"},
         {"broken.tevrpreset", xml ("<Parameters><PARAM id=\"gain\" value=\"5\"></Parameters>"),
          "broken.tevrpreset is damaged: line 1, column"},
         {"other-root.tevrpreset", xml ("<PluginState uiWidth=\"900\" uiHeight=\"600\"/>"),
@@ -189,7 +190,7 @@ TEST_F (PresetFileFixture, BadFilesAreRefusedWithOneLineAndChangeNothing)
     for (const auto& c : cases)
     {
         const auto preset = file (c.name);
-        ASSERT_TRUE (preset.replaceWithData (c.content.getData(), c.content.getSize()));
+        ASSERT_TRUE (preset.create() && preset.appendData (c.content.getData(), c.content.getSize()));
         const auto message = tevr::loadPresetFile (processor, preset);
         EXPECT_TRUE (message.startsWith (c.expected)) << message;
         EXPECT_FALSE (message.containsAnyOf ("\r\n")) << message;
