@@ -56,20 +56,26 @@ shoot() {
 # first paint by a few edge pixels, so only a change of sound is checked this way.)
 digest() { xwd -silent -root | md5sum | cut -d' ' -f1; }
 
-# Waits until a window other than the Standalone's own shows: the menu.
-wait_for_menu() {
-    for _ in $(seq 1 40); do
+# Whether a window other than the Standalone's own shows (the menu, a dialog) within $1 quarter seconds.
+menu_shows() {
+    for _ in $(seq 1 "$1"); do
         menu=$(viewable | grep -vx "$window" | head -1 || true)
         # Keys reach a menu a moment after it shows.
         [ -n "$menu" ] && sleep 0.3 && return 0
         sleep 0.25
     done
-    fail "no menu window within 10 s ($1)"
+    return 1
+}
+
+# Waits until a window other than the Standalone's own shows: the menu.
+wait_for_menu() {
+    menu_shows 40 || fail "no menu window within 10 s ($1)"
 }
 
 wait_for_no_menu() {
     for _ in $(seq 1 40); do
-        [ -z "$(viewable | grep -vx "$window" || true)" ] && return 0
+        # The application takes a moment to leave the menu's modal state.
+        [ -z "$(viewable | grep -vx "$window" || true)" ] && sleep 0.3 && return 0
         sleep 0.25
     done
     fail "the menu did not close ($1)"
@@ -129,8 +135,12 @@ echo "standalone-preset-menu: Shift+F10 opened the menu, Escape closed it"
 # Chooses the nth enabled item of the menu opened by a right-click: the eight factory presets, the
 # user's presets, "Load preset...", "Save preset...".
 pick() {
-    xdotool mousemove --window "$window" "$x" "$y" click 3
-    wait_for_menu "right-click for item $1"
+    # A click that arrives while the application is still busy with what came before may be lost.
+    for _ in 1 2 3; do
+        xdotool mousemove --window "$window" "$x" "$y" click 3
+        menu_shows 12 && break
+    done
+    [ -n "$menu" ] || fail "no menu on a right-click for item $1"
     for _ in $(seq 1 "$1"); do xdotool key Down; done
     xdotool key Return
 }
