@@ -113,7 +113,7 @@ wait_for_menu "right-click"
 shoot menu-right-click -root
 echo "standalone-preset-menu: a right-click on the panel opened the menu ($menu)"
 
-# The items: section header, Clean, Edge of Break-up, Crunch, ...
+# Down steps through the items that can be chosen: Clean, Edge of Break-up, Crunch, ...
 xdotool key Down Down Down Return
 wait_for_no_menu "after choosing Crunch"
 sleep 0.5
