@@ -2,10 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "Background.h"
-#include "ControlTable.h"
-#include "CustomLookAndFeel.h"
-#include "PresetMenu.h"
+#include "editor/Background.h"
+#include "editor/ControlTable.h"
+#include "editor/CustomLookAndFeel.h"
+#include "editor/PresetMenu.h"
 
 class TEVRAudioProcessor;
 

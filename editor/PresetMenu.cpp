@@ -1,7 +1,7 @@
-#include "PresetMenu.h"
-#include "../processor/FactoryPresets.h"
-#include "../processor/PluginProcessor.h"
-#include "../processor/PresetFiles.h"
+#include "editor/PresetMenu.h"
+#include "processor/FactoryPresets.h"
+#include "processor/PluginProcessor.h"
+#include "processor/PresetFiles.h"
 
 namespace tevr
 {

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "../processor/ParameterTable.h"
+#include "processor/ParameterTable.h"
 
 #include <array>
 #include <functional>

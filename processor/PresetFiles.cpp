@@ -1,7 +1,7 @@
-#include "PresetFiles.h"
-#include "FactoryPresets.h"
-#include "PluginProcessor.h"
-#include "StateXmlReader.h"
+#include "processor/PresetFiles.h"
+#include "processor/FactoryPresets.h"
+#include "processor/PluginProcessor.h"
+#include "processor/StateXmlReader.h"
 
 #include <cmath>
 

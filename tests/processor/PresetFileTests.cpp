@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/StateBlob.h"
+#include "tests/support/StateBlob.h"
 
 namespace
 {
