@@ -1,0 +1,212 @@
+// The Standalone's application: JUCE's window and player, with what a player expects of it. The
+// audio setup in use is remembered even when none was chosen by hand, quitting by any route (the
+// window, a session manager's SIGTERM, Ctrl-C) saves the setup and the sound, and a foot
+// controller's program changes pick the sound, from an ALSA MIDI input chosen in the settings or
+// from a JACK MIDI port while the audio runs through JACK.
+#include "JackMidiInput.h"
+#include "ProgramChanges.h"
+
+#include "processor/PluginProcessor.h"
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <csignal>
+#include <iostream>
+
+namespace
+{
+    volatile std::sig_atomic_t quitSignalled = 0;
+
+    extern "C" void onQuitSignal (int) { quitSignalled = 1; }
+
+    juce::PropertiesFile::Options settingsOptions (const juce::String& applicationName)
+    {
+        // The settings file JUCE's own Standalone uses, so a player's setup carries over.
+        juce::PropertiesFile::Options options;
+        options.applicationName = applicationName;
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+        options.folderName = "~/.config";
+#endif
+        return options;
+    }
+
+    class StandaloneApp : public juce::JUCEApplication, private juce::ChangeListener, private juce::Timer
+    {
+    public:
+        StandaloneApp() { settings.setStorageParameters (settingsOptions (getApplicationName())); }
+
+        const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
+        const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+        bool moreThanOneInstanceAllowed() override { return true; }
+        void anotherInstanceStarted (const juce::String&) override {}
+
+        void initialise (const juce::String&) override
+        {
+            window = std::make_unique<juce::StandaloneFilterWindow> (
+                getApplicationName(),
+                juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                settings.getUserSettings(), false);
+
+            auto& devices = window->getDeviceManager();
+            rememberSetupInUse (devices);
+
+            if (auto* processor = dynamic_cast<TEVRAudioProcessor*> (window->getAudioProcessor()))
+            {
+                programChanges = std::make_unique<ProgramChanges> (*processor);
+                jackMidi = std::make_unique<JackMidiInput> ([this] (int program)
+                                                            { programChanges->jackProgramChanged (program); });
+                devices.addMidiInputDeviceCallback ({}, programChanges.get());
+            }
+
+            devices.addChangeListener (this);
+            followDeviceType();
+
+            window->setVisible (true);
+
+            // A session manager ends a program with SIGTERM, a terminal with SIGINT: both quit as the
+            // window's close button does. The handler only raises a flag; the message thread acts.
+            struct sigaction action
+            {
+            };
+            action.sa_handler = onQuitSignal;
+            sigemptyset (&action.sa_mask);
+            sigaction (SIGTERM, &action, nullptr);
+            sigaction (SIGINT, &action, nullptr);
+            startTimer (100);
+        }
+
+        void shutdown() override
+        {
+            stopTimer();
+
+            if (window != nullptr)
+            {
+                auto& devices = window->getDeviceManager();
+                devices.removeChangeListener (this);
+
+                if (programChanges != nullptr)
+                    devices.removeMidiInputDeviceCallback ({}, programChanges.get());
+
+                jackMidi = nullptr;
+                window->pluginHolder->savePluginState();
+                // The window saves its position and the device setup as it goes.
+                window = nullptr;
+            }
+
+            programChanges = nullptr;
+            settings.saveIfNeeded();
+        }
+
+        void systemRequestedQuit() override
+        {
+            if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+            {
+                juce::Timer::callAfterDelay (100,
+                                             []
+                                             {
+                                                 if (auto* app = JUCEApplicationBase::getInstance())
+                                                     app->systemRequestedQuit();
+                                             });
+                return;
+            }
+
+            quit();
+        }
+
+    private:
+        // JUCE saves a device setup only once the player has chosen one; until then every start
+        // picks the default again, which need not be the device that played. Make the setup in use
+        // the chosen one, so that it is the one saved. A saved setup that failed to open this time
+        // (a JACK server not running yet) stays the saved one.
+        static void rememberSetupInUse (juce::AudioDeviceManager& devices)
+        {
+            if (devices.createStateXml() != nullptr || devices.getCurrentAudioDevice() == nullptr)
+                return;
+
+            auto setup = devices.getAudioDeviceSetup();
+            setup.useDefaultInputChannels = false;
+            setup.useDefaultOutputChannels = false;
+            devices.setAudioDeviceSetup (setup, true);
+        }
+
+        // The JACK MIDI port follows the audio: open while the audio plays through JACK.
+        void followDeviceType()
+        {
+            if (jackMidi == nullptr)
+                return;
+
+            auto& devices = window->getDeviceManager();
+            auto* device = devices.getCurrentAudioDevice();
+            const auto onJack =
+                devices.getCurrentAudioDeviceType() == "JACK" && device != nullptr && device->isPlaying();
+
+            if (onJack && !jackMidi->isOpen())
+                jackMidi->open (getApplicationName() + " MIDI");
+            else if (!onJack && jackMidi->isOpen())
+                jackMidi->close();
+        }
+
+        // What keeps the Standalone silent, in a sentence, or nothing: JACK chosen with no server
+        // running, or the device stopping under it (a JACK server that went away).
+        juce::String findDeviceProblem()
+        {
+            auto& devices = window->getDeviceManager();
+            const auto type = devices.getCurrentAudioDeviceType();
+
+            if (auto* device = devices.getCurrentAudioDevice())
+                return device->isPlaying() ? juce::String()
+                                           : "The audio device stopped (" + type + ", " + device->getName() +
+                                                 "). Choose one in Options, Audio/MIDI Settings.";
+
+            if (type == "JACK")
+                return "No JACK server is running. Start one, or choose ALSA in Options, Audio/MIDI Settings.";
+
+            return {};
+        }
+
+        void reportDeviceProblem()
+        {
+            const auto problem = findDeviceProblem();
+
+            if (problem == reportedProblem)
+                return;
+
+            reportedProblem = problem;
+
+            if (problem.isNotEmpty())
+            {
+                std::cerr << problem << std::endl;
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Audio device", problem);
+            }
+        }
+
+        void changeListenerCallback (juce::ChangeBroadcaster*) override
+        {
+            followDeviceType();
+            reportDeviceProblem();
+        }
+
+        void timerCallback() override
+        {
+            followDeviceType();
+            reportDeviceProblem();
+
+            if (quitSignalled != 0)
+            {
+                quitSignalled = 0;
+                systemRequestedQuit();
+            }
+        }
+
+        juce::ApplicationProperties settings;
+        std::unique_ptr<juce::StandaloneFilterWindow> window;
+        std::unique_ptr<ProgramChanges> programChanges;
+        std::unique_ptr<JackMidiInput> jackMidi;
+        juce::String reportedProblem;
+    };
+} // namespace
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication() { return new StandaloneApp(); }
