@@ -40,7 +40,9 @@ cleanup() {
 trap cleanup EXIT
 
 start_jack() {
-    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$results/jackd.log" 2>&1 &
+    # Synchronous mode: each cycle waits for every client, so what jack_rec records is what the
+    # Standalone received and sent in that cycle, however busy the machine is.
+    jackd --no-realtime --sync --timeout 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$results/jackd.log" 2>&1 &
     jack_pid=$!
     for _ in $(seq 1 80); do
         jack_lsp >/dev/null 2>&1 && return 0

@@ -43,9 +43,9 @@ done
 check write-settings "$settings_file" --state "$work/1x.state" --mute 0 \
     --setup '<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system" audioDeviceRate="48000" audioDeviceInChans="10" audioDeviceOutChans="11"/>'
 start_app "$results/input2.log" "$product:out_1"
-connections=$(jack_lsp -c "$product:in_1" "$product:in_2")
-echo "input 2 alone: $(echo "$connections" | tr '\n' ' ')"
-echo "$connections" | grep -qx "   system:capture_2" || fail "in_2 is not connected to the second input"
+connections=$(jack_lsp -c "$product:in_")
+echo "input 2 alone: $(echo "$connections" | tr -s '\n ' ' ')"
+echo "$connections" | grep -A1 -x "$product:in_2" | grep -q "system:capture_2" || fail "in_2 is not connected to the second input"
 [ "$(echo "$connections" | grep -c "system:capture")" = 1 ] || fail "more than the second input is connected"
 record "$results/input2.wav" 3 "$product:in_2"
 compare_with_render "$results/input2.wav" input2 --state "$work/1x.state"

@@ -40,8 +40,9 @@ sed -i -e 's/name="shouldMuteInput" val="1"/name="shouldMuteInput" val="0"/' \
 
 # Second start: input 2 alone; a foot controller picks Lead, the window is made larger; Ctrl-C.
 start_app "$results/second.log" "$product:out_1"
-jack_lsp -c "$product:in_1" "$product:in_2" | grep -q "system:capture_1" && fail "input 1 is connected again"
-jack_lsp -c "$product:in_2" | grep -q "system:capture_2" || fail "input 2 is not connected"
+connections=$(jack_lsp -c "$product:in_")
+echo "$connections" | grep -q "system:capture_1" && fail "input 1 is connected again"
+echo "$connections" | grep -q "system:capture_2" || fail "input 2 is not connected"
 "$send" "$product MIDI:midi_in" 5 || fail "could not send the program change"
 xdotool windowsize "$(app_window)" 1100 760
 sleep 2

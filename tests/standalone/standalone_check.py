@@ -136,29 +136,32 @@ def compare(recording, column, render, latency):
     peak = max(abs(v) for v in rendered[:count])
     print(json.dumps({"samples": count, "latency": latency, "onsetLag": onset_lag,
                       "maxDifference": difference, "peak": peak}))
-    # jack_rec writes 32-bit integers: a step of 2^-31, a few of them after the amp's gain.
-    if onset_lag != latency or difference > 1e-6 or peak < 1e-3:
+    # jack_rec writes the click as 32-bit integers, a step of 2^-31 from the floats the Standalone
+    # had: at 1x that leaves a few steps; oversampled, the amp's tail at -100 dBFS carries it up to
+    # about 3e-5. A wrong channel, setting or alignment differs by the signal itself.
+    if onset_lag != latency or difference > 1e-4 or peak < 1e-3:
         raise SystemExit("compare: the Standalone's output differs from the render")
 
 
 def xwd_to_png(source, target):
-    """A 24/32-bit TrueColor ZPixmap X window dump (xwd -root) as an RGB PNG."""
+    """A TrueColor ZPixmap X window dump (xwd -root) of 24 or 32 bits per pixel as an RGB PNG."""
     with open(source, "rb") as file:
         data = file.read()
     header = struct.unpack_from(">25I", data)
     header_size, width, height = header[0], header[4], header[5]
     bits_per_pixel, bytes_per_line, ncolors = header[11], header[12], header[19]
     byte_order = header[7]
-    if bits_per_pixel != 32:
+    if bits_per_pixel not in (24, 32):
         raise SystemExit(f"xwd-to-png: {bits_per_pixel} bits per pixel")
+    step = bits_per_pixel // 8
     pixels = header_size + ncolors * 12
     rows = bytearray()
     for y in range(height):
-        line = data[pixels + y * bytes_per_line:pixels + y * bytes_per_line + width * 4]
+        line = data[pixels + y * bytes_per_line:pixels + y * bytes_per_line + width * step]
         rows.append(0)
-        for x in range(0, len(line), 4):
-            b, g, r = (line[x], line[x + 1], line[x + 2]) if byte_order == 0 else (line[x + 3], line[x + 2], line[x + 1])
-            rows += bytes((r, g, b))
+        for x in range(0, len(line), step):
+            pixel = line[x:x + step] if byte_order == 0 else line[x:x + step][::-1]
+            rows += bytes((pixel[2], pixel[1], pixel[0]))
 
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
