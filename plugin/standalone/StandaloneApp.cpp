@@ -92,8 +92,14 @@ namespace
 
                 jackMidi = nullptr;
                 window->pluginHolder->savePluginState();
+                const auto setupInUse = devices.getAudioDeviceSetup();
+                auto* device = devices.getCurrentAudioDevice();
+                const auto playing = device != nullptr && device->isPlaying();
                 // The window saves its position and the device setup as it goes.
                 window = nullptr;
+
+                if (playing)
+                    keepChannelsInUse (*settings.getUserSettings(), setupInUse);
             }
 
             programChanges = nullptr;
@@ -130,6 +136,26 @@ namespace
             setup.useDefaultInputChannels = false;
             setup.useDefaultOutputChannels = false;
             devices.setAudioDeviceSetup (setup, true);
+        }
+
+        // JUCE's JACK device counts a channel as enabled once JACK reports its port connected,
+        // which JACK does a cycle after the connection: the setup JUCE records while opening can
+        // miss the channels connected last. Save the channels in use at the end instead.
+        static void keepChannelsInUse (juce::PropertySet& properties,
+                                       const juce::AudioDeviceManager::AudioDeviceSetup& setup)
+        {
+            auto saved = properties.getXmlValue ("audioSetup");
+
+            if (saved == nullptr)
+                return;
+
+            if (saved->hasAttribute ("audioDeviceInChans") && !setup.inputChannels.isZero())
+                saved->setAttribute ("audioDeviceInChans", setup.inputChannels.toString (2));
+
+            if (saved->hasAttribute ("audioDeviceOutChans") && !setup.outputChannels.isZero())
+                saved->setAttribute ("audioDeviceOutChans", setup.outputChannels.toString (2));
+
+            properties.setValue ("audioSetup", saved.get());
         }
 
         // The JACK MIDI port follows the audio: open while the audio plays through JACK.

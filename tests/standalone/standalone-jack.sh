@@ -25,16 +25,6 @@ for quality in 1x hq; do
     start_app "$results/$quality.log" "$product:out_1"
     record "$results/$quality.wav" 3 "$product:in_1"
     compare_with_render "$results/$quality.wav" "$quality" --state "$work/$quality.state"
-    if [ "$quality" = 1x ]; then
-        # The settings with JACK chosen: Options, then its first item.
-        window=$(app_window)
-        eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print "x=" $4 } /Absolute upper-left Y/ { print "y=" $4 }')"
-        xdotool mousemove $((x + 30)) $((y + 12)) click 1
-        sleep 1
-        xdotool key Down Return
-        sleep 2
-        screenshot settings-jack
-    fi
     stop_app TERM
 done
 

@@ -25,12 +25,25 @@ PY
 # still muted against feedback.
 start_app "$results/first.log" "$product:out_1"
 first_size=$(window_size)
+screenshot first-start
+# The settings, with the device JUCE chose, from the button of the muted-input notice (top right,
+# under the title bar).
+window=$(app_window)
+eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print "x=" $4 } /Absolute upper-left Y/ { print "y=" $4 } /^ *Width:/ { print "w=" $2 }')"
+xdotool mousemove $((x + w - 40)) $((y + 42)) click 1
+for _ in $(seq 1 20); do
+    xwininfo -root -tree | grep -q '"Audio/MIDI Settings"' && break
+    sleep 0.25
+done
+sleep 1
+screenshot settings-jack
+xwininfo -root -tree | grep -q '"Audio/MIDI Settings"' || fail "the settings did not open"
 stop_app TERM
 first=$(check settings "$settings_file")
 echo "after the first start (SIGTERM): $first"
 expect "$first" 's["audioSetup"]["deviceType"] == "JACK" and s["audioSetup"]["audioInputDeviceName"] == "system"' \
     "the device in use was not remembered"
-expect "$first" 's["audioSetup"]["audioDeviceRate"] == "48000" and s["audioSetup"]["audioDeviceInChans"] == "11"' \
+expect "$first" 'float(s["audioSetup"]["audioDeviceRate"]) == 48000 and s["audioSetup"]["audioDeviceInChans"] == "11"' \
     "the rate or the inputs were not remembered"
 expect "$first" 's["shouldMuteInput"] == "1" and "state" in s' "the feedback protection or the sound was not kept"
 
