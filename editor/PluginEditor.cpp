@@ -10,6 +10,10 @@ TEVRAudioProcessorEditor::TEVRAudioProcessorEditor (TEVRAudioProcessor& p)
     tooltipWindow.setMillisecondsBeforeTipAppears (1000);
 
     addAndMakeVisible (background);
+    background.addMouseListener (this, false);
+
+    // Only so that Shift+F10 reaches the menu: the editor handles no other key.
+    setWantsKeyboardFocus (true);
 
     // The table's order is the z-order: panel at the back, then the controls row by row.
     controls.reserve (std::size (ControlTable::controls));
@@ -36,7 +40,7 @@ TEVRAudioProcessorEditor::TEVRAudioProcessorEditor (TEVRAudioProcessor& p)
     setSize (size.width, size.height);
 }
 
-TEVRAudioProcessorEditor::~TEVRAudioProcessorEditor() = default;
+TEVRAudioProcessorEditor::~TEVRAudioProcessorEditor() { background.removeMouseListener (this); }
 
 std::unique_ptr<juce::Component> TEVRAudioProcessorEditor::createControl (const ControlTable::Control& row)
 {
@@ -163,4 +167,21 @@ void TEVRAudioProcessorEditor::resized()
         child->setTransform (juce::AffineTransform::scale (scale));
 
     audioProcessor.setEditorSize ({getWidth(), getHeight()});
+}
+
+void TEVRAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu() && (e.eventComponent == this || e.eventComponent == &background))
+        presetMenu.showAtMouse();
+}
+
+bool TEVRAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
+    {
+        presetMenu.showFromKeyboard();
+        return true;
+    }
+
+    return false;
 }

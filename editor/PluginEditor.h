@@ -5,6 +5,7 @@
 #include "Background.h"
 #include "ControlTable.h"
 #include "CustomLookAndFeel.h"
+#include "PresetMenu.h"
 
 class TEVRAudioProcessor;
 
@@ -18,6 +19,13 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    // The preset menu: a right-click on the panel (not on a control), or Shift+F10 once the panel
+    // has the keyboard focus, which a click on it gives.
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    tevr::PresetMenu& getPresetMenu() noexcept { return presetMenu; }
 
 private:
     // One row of the control table with the control built for it. The attachment is declared
@@ -51,6 +59,8 @@ private:
     juce::TooltipWindow tooltipWindow{nullptr};
 
     TEVRAudioProcessor& audioProcessor;
+
+    tevr::PresetMenu presetMenu{audioProcessor, *this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TEVRAudioProcessorEditor)
 };

@@ -23,7 +23,7 @@ build=(
 )
 test=(
     clang clang-format libclang-rt-14-dev
-    xvfb xauth fonts-dejavu-core x11-utils x11-apps xdotool
+    xvfb xauth fonts-dejavu-core x11-utils x11-apps xdotool netpbm
     lilv-utils lv2-dev sordi jalv jackd2 ardour man-db
     python3 python3-numpy python3-pytest python3-dask python3-distributed python3-tqdm
     "${build[@]}"
