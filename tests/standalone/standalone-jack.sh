@@ -40,16 +40,24 @@ echo "$connections" | grep -A1 -x "$product:in_2" | grep -q "system:capture_2" |
 record "$results/input2.wav" 3 "$product:in_2"
 compare_with_render "$results/input2.wav" input2 --state "$work/1x.state"
 
-# A foot controller's Program Change 2 selects the third factory preset; one past every preset
-# changes nothing.
+# A foot controller: Program Change 8 is the first of the player's own presets, 2 the third
+# factory preset; one past every preset changes nothing.
+presets="$HOME/.config/OMBRIVEL [audio]/TEV-R/Presets"
+mkdir -p "$presets"
+"$render" --preset lead --save-state "$presets/My Lead.tevrpreset" >/dev/null
+wait_for_line() {
+    for _ in $(seq 1 40); do
+        grep -q "$1" "$results/input2.log" && return 0
+        sleep 0.25
+    done
+    fail "no \"$1\" from the Standalone"
+}
+"$send" "$product MIDI:midi_in" 8 || fail "could not send the program change"
+wait_for_line "^Program 8: My Lead.tevrpreset"
 "$send" "$product MIDI:midi_in" 2 || fail "could not send the program change"
-for _ in $(seq 1 40); do
-    grep -q "^Program 2: Crunch" "$results/input2.log" && break
-    sleep 0.25
-done
+wait_for_line "^Program 2: Crunch"
 "$send" "$product MIDI:midi_in" 120 || fail "could not send the program change"
 sleep 1
-grep -q "^Program 2: Crunch" "$results/input2.log" || fail "Program Change 2 did not select Crunch"
 ! grep -q "^Program 120" "$results/input2.log" || fail "Program Change 120 selected something"
 
 # The server goes away while the Standalone plays: it keeps its window and says the device stopped.
