@@ -33,6 +33,146 @@ namespace
         return options;
     }
 
+    // JUCE's audio settings with the inputs listed one by one rather than in stereo pairs: a guitar
+    // on an interface's second input is chosen alone (the processor takes a single input to both
+    // of its channels and plays the first).
+    class SettingsPanel : public juce::Component
+    {
+    public:
+        explicit SettingsPanel (juce::StandalonePluginHolder& holder)
+            : selector (holder.deviceManager, 0, 2, 0, 2, true, false, false, false)
+        {
+            setOpaque (true);
+            muteButton.setClickingTogglesState (true);
+            muteButton.getToggleStateValue().referTo (holder.getMuteInputValue());
+            muteLabel.attachToComponent (&muteButton, true);
+            addAndMakeVisible (muteButton);
+            addAndMakeVisible (selector);
+            setSize (500, 550);
+            fitSelector();
+        }
+
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+        }
+
+        void resized() override
+        {
+            const juce::ScopedValueSetter<bool> scope (resizing, true);
+            auto area = getLocalBounds();
+            const auto row = area.removeFromTop (topHeight());
+            muteButton.setBounds (row.proportionOfWidth (0.35f), row.getHeight() / 3, row.proportionOfWidth (0.6f),
+                                  selector.getItemHeight());
+            selector.setBounds (area);
+        }
+
+        void childBoundsChanged (juce::Component* child) override
+        {
+            if (!resizing && child == &selector)
+                setSize (getWidth(), selector.getHeight() + topHeight());
+        }
+
+        static void show (juce::StandalonePluginHolder& holder)
+        {
+            juce::DialogWindow::LaunchOptions options;
+            options.content.setOwned (new SettingsPanel (holder));
+            options.dialogTitle = "Audio/MIDI Settings";
+            options.dialogBackgroundColour =
+                options.content->getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+            options.escapeKeyTriggersCloseButton = true;
+            options.useNativeTitleBar = true;
+            options.resizable = false;
+            options.launchAsync();
+        }
+
+    private:
+        int topHeight() const { return selector.getItemHeight() * 3 / 2; }
+        void fitSelector() { setSize (getWidth(), selector.getHeight() + topHeight()); }
+
+        juce::AudioDeviceSelectorComponent selector;
+        juce::ToggleButton muteButton{"Mute audio input"};
+        juce::Label muteLabel{{}, "Feedback Loop:"};
+        bool resizing = false;
+    };
+
+    // JUCE's window, its two ways to the audio settings leading to ours: the Options menu's first
+    // item, and the button of the muted-input notice (JUCE's own is hidden under ours).
+    class StandaloneWindow : public juce::StandaloneFilterWindow, private juce::ComponentListener
+    {
+    public:
+        StandaloneWindow (const juce::String& title, juce::PropertySet* settings)
+            : juce::StandaloneFilterWindow (
+                  title,
+                  juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                  settings, false)
+        {
+            if (auto* content = getContentComponent())
+                if ((notificationButton = findSettingsButton (*content)) != nullptr)
+                {
+                    notificationButton->setVisible (false);
+                    notificationButton->addComponentListener (this);
+                    settingsButton.onClick = [this] { SettingsPanel::show (*pluginHolder); };
+                    notificationButton->getParentComponent()->addAndMakeVisible (settingsButton);
+                    settingsButton.setBounds (notificationButton->getBounds());
+                }
+        }
+
+        ~StandaloneWindow() override
+        {
+            if (notificationButton != nullptr)
+                notificationButton->removeComponentListener (this);
+        }
+
+    private:
+        static juce::Button* findSettingsButton (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (auto* button = dynamic_cast<juce::TextButton*> (child);
+                    button != nullptr && button->getButtonText() == "Settings...")
+                    return button;
+
+                if (auto* found = findSettingsButton (*child))
+                    return found;
+            }
+
+            return nullptr;
+        }
+
+        void componentMovedOrResized (juce::Component& component, bool, bool) override
+        {
+            settingsButton.setBounds (component.getBounds());
+        }
+
+        // The Options menu: JUCE's, with our settings.
+        void buttonClicked (juce::Button*) override
+        {
+            juce::PopupMenu menu;
+            menu.addItem (1, TRANS ("Audio/MIDI Settings..."));
+            menu.addSeparator();
+            menu.addItem (2, TRANS ("Save current state..."));
+            menu.addItem (3, TRANS ("Load a saved state..."));
+            menu.addSeparator();
+            menu.addItem (4, TRANS ("Reset to default state"));
+
+            menu.showMenuAsync (juce::PopupMenu::Options(),
+                                [safe = juce::Component::SafePointer<StandaloneWindow> (this)] (int result)
+                                {
+                                    if (safe == nullptr || result == 0)
+                                        return;
+
+                                    if (result == 1)
+                                        SettingsPanel::show (*safe->pluginHolder);
+                                    else
+                                        safe->handleMenuResult (result);
+                                });
+        }
+
+        juce::Button* notificationButton = nullptr;
+        juce::TextButton settingsButton{"Settings..."};
+    };
+
     class StandaloneApp : public juce::JUCEApplication, private juce::ChangeListener, private juce::Timer
     {
     public:
@@ -45,10 +185,7 @@ namespace
 
         void initialise (const juce::String&) override
         {
-            window = std::make_unique<juce::StandaloneFilterWindow> (
-                getApplicationName(),
-                juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                settings.getUserSettings(), false);
+            window = std::make_unique<StandaloneWindow> (getApplicationName(), settings.getUserSettings());
 
             auto& devices = window->getDeviceManager();
             rememberSetupInUse (devices);
@@ -228,7 +365,7 @@ namespace
         }
 
         juce::ApplicationProperties settings;
-        std::unique_ptr<juce::StandaloneFilterWindow> window;
+        std::unique_ptr<StandaloneWindow> window;
         std::unique_ptr<ProgramChanges> programChanges;
         std::unique_ptr<JackMidiInput> jackMidi;
         juce::String reportedProblem;
