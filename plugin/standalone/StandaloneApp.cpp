@@ -200,6 +200,7 @@ namespace
 
             devices.addChangeListener (this);
             followDeviceType();
+            reportJackMissing();
 
             window->setVisible (true);
 
@@ -343,6 +344,22 @@ namespace
             {
                 std::cerr << problem << std::endl;
                 juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Audio device", problem);
+            }
+        }
+
+        // A setup saved on JACK that JUCE replaced at this start: the server is not running.
+        void reportJackMissing()
+        {
+            const auto saved = settings.getUserSettings()->getXmlValue ("audioSetup");
+            const auto type = window->getDeviceManager().getCurrentAudioDeviceType();
+
+            if (saved != nullptr && saved->getStringAttribute ("deviceType") == "JACK" && type != "JACK")
+            {
+                reportedProblem = "No JACK server is running: playing through " + (type.isEmpty() ? "nothing" : type) +
+                                  " for now. Start JACK, then choose it in Options, Audio/MIDI Settings.";
+                std::cerr << reportedProblem << std::endl;
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Audio device",
+                                                        reportedProblem);
             }
         }
 

@@ -8,9 +8,17 @@ set -euo pipefail
 app=$1 render=$2 send=$3 python=$4 results=$5
 source "$(dirname "$0")/fixture.sh"
 
-# No server yet: the Standalone starts all the same, on whatever else there is, and says so.
+# No server yet, with a setup saved on JACK: the Standalone starts all the same, on whatever else
+# there is, and says so; the setup stays the saved one.
+jack_setup='<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system" audioDeviceRate="48000"/>'
+mkdir -p "$(dirname "$settings_file")"
+check write-settings "$settings_file" --mute 0 --setup "$jack_setup"
 start_app "$results/no-server.log"
+sleep 1
+screenshot no-server
 stop_app TERM
+grep -q "^No JACK server is running" "$results/no-server.log" || fail "the Standalone did not say JACK is missing"
+check settings "$settings_file" | grep -q '"deviceType": "JACK"' || fail "the JACK setup was not kept"
 
 start_jack
 "$render" --save-state "$work/1x.state" >/dev/null
