@@ -91,6 +91,7 @@ namespace
         juce::MidiBuffer midi;
         juce::MemoryOutputStream bytes;
         juce::Random random (24);
+        auto peak = 0.0f;
 
         for (int start = 0, block = 0, size = 0; start < numSamples; start += size, ++block)
         {
@@ -108,9 +109,17 @@ namespace
                 {
                     uint32_t bits;
                     const auto sample = hostBlock.getSample (channel, i);
+                    peak = std::isfinite (sample) ? juce::jmax (peak, std::abs (sample)) : INFINITY;
                     std::memcpy (&bits, &sample, sizeof bits);
                     bytes.writeInt ((int) bits);
                 }
+        }
+
+        // A digest of silence or of a fault would pin nothing worth keeping.
+        if (!(peak > 0.01f && peak < INFINITY))
+        {
+            std::fprintf (stderr, "tevr_golden: the %s render is silent or not finite\n", nameOf (quality));
+            std::exit (2);
         }
 
         return sha256 (bytes);
