@@ -44,7 +44,7 @@ namespace
 
     using Table = std::vector<Entry>;
 
-    // The qualities as the issue tracker and the switches' users name them.
+    // The quality at the host rate as its users call it; the others by the tools' names.
     const char* labelOf (Quality quality) { return quality == Quality::none ? "1x" : nameOf (quality); }
 
     std::string sha256 (const juce::MemoryOutputStream& bytes)
