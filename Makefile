@@ -62,7 +62,7 @@ bench-arm64: arm64
 tsan-build sanitize-build:
 	PRESET=$(@:-build=) scripts/build.sh
 
-# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang, build-fuzz/).
+# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang, build-sanitize/).
 sanitize: sanitize-build
 	$(CTEST) --preset sanitize
 

@@ -6,7 +6,7 @@
 //        tevr-bench-ir --qualities      prints the quality names, one a line
 // The input: the guitar-like signal (default); digital silence into an instance that never
 // played; or silence after a second of signal, so that the counted blocks are its decaying tail.
-#include "BenchSetup.h"
+#include "bench/BenchSetup.h"
 
 #include <cstdlib>
 #include <iostream>

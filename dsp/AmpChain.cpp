@@ -1,7 +1,7 @@
-#include "AmpChain.h"
+#include "dsp/AmpChain.h"
 
-#include "../libm/tevr_libm.h"
-#include "NonFinite.h"
+#include "libm/tevr_libm.h"
+#include "dsp/NonFinite.h"
 
 void AmpChain::prepare (double newHostRate, size_t newLargestBlock, Quality newQuality, const ToneGains& tone)
 {

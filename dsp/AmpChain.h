@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "Oversamplers.h"
-#include "PowerStage.h"
-#include "Preamp.h"
-#include "Quality.h"
-#include "ToneStack.h"
-#include "VoicingFilters.h"
-#include "XStage.h"
+#include "dsp/Oversamplers.h"
+#include "dsp/PowerStage.h"
+#include "dsp/Preamp.h"
+#include "dsp/Quality.h"
+#include "dsp/ToneStack.h"
+#include "dsp/VoicingFilters.h"
+#include "dsp/XStage.h"
 
 /** The amplifier on one channel at the host rate: oversampling for the quality, the stages in
     signal order, the output level. Owns every filter, smoothed value and scratch buffer of the

@@ -1,4 +1,4 @@
-#include "EquirippleFirOversampler.h"
+#include "dsp/EquirippleFirOversampler.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CascadedOversampler.h"
+#include "dsp/CascadedOversampler.h"
 
 #include <array>
 #include <cstddef>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "SnapToZero.h"
+#include "dsp/SnapToZero.h"
 
 namespace tevr
 {

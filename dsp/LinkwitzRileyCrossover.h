@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "DoublePair.h"
-#include "SnapToZero.h"
-#include "../libm/tevr_libm.h"
+#include "dsp/DoublePair.h"
+#include "dsp/SnapToZero.h"
+#include "libm/tevr_libm.h"
 
 namespace tevr
 {

@@ -1,4 +1,4 @@
-#include "Oversamplers.h"
+#include "dsp/Oversamplers.h"
 
 namespace
 {

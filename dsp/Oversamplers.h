@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EquirippleFirOversampler.h"
-#include "PolyphaseIirOversampler.h"
-#include "Quality.h"
+#include "dsp/EquirippleFirOversampler.h"
+#include "dsp/PolyphaseIirOversampler.h"
+#include "dsp/Quality.h"
 
 /** The oversampling of every quality, on the chain's one channel. All are prepared together,
     so that a quality switch only changes which one runs. HQ: cascaded 2x polyphase IIR half-band

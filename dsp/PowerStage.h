@@ -6,11 +6,11 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "DesignFrequency.h"
-#include "DoublePair.h"
-#include "IirSections.h"
-#include "NonFinite.h"
-#include "ParameterSmoothing.h"
+#include "dsp/DesignFrequency.h"
+#include "dsp/DoublePair.h"
+#include "dsp/IirSections.h"
+#include "dsp/NonFinite.h"
+#include "dsp/ParameterSmoothing.h"
 
 /** The power stage: two mirrored rational soft clippers (hard knee 1.01 on one side, soft
     23.6 on the other) driven by 0.6 x smoothed `master`, through one shared 10 Hz high-pass,

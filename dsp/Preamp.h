@@ -6,12 +6,12 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "DesignFrequency.h"
-#include "IirSections.h"
-#include "LinkwitzRileyCrossover.h"
-#include "NonFinite.h"
-#include "ParameterSmoothing.h"
-#include "../libm/tevr_libm.h"
+#include "dsp/DesignFrequency.h"
+#include "dsp/IirSections.h"
+#include "dsp/LinkwitzRileyCrossover.h"
+#include "dsp/NonFinite.h"
+#include "dsp/ParameterSmoothing.h"
+#include "libm/tevr_libm.h"
 
 /** The preamp's band split, in the order of the mode names hosts show. */
 enum class PreampMode

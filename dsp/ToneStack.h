@@ -4,9 +4,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "DesignFrequency.h"
-#include "IirSections.h"
-#include "../libm/tevr_libm.h"
+#include "dsp/DesignFrequency.h"
+#include "dsp/IirSections.h"
+#include "libm/tevr_libm.h"
 
 /** Gain factors of the four tone controls, in single precision as the designs take them. */
 struct ToneGains

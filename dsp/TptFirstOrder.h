@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "SnapToZero.h"
-#include "../libm/tevr_libm.h"
+#include "dsp/SnapToZero.h"
+#include "libm/tevr_libm.h"
 
 namespace tevr
 {

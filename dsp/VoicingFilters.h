@@ -2,8 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "DesignFrequency.h"
-#include "IirSections.h"
+#include "dsp/DesignFrequency.h"
+#include "dsp/IirSections.h"
 
 /** The fixed mid-scoop network after the preamp: a 10 kHz first-order low-pass feeding a
     750 Hz first-order high-pass and an 80 Hz band-pass in parallel, summed.

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "DesignFrequency.h"
-#include "NonFinite.h"
-#include "ParameterSmoothing.h"
-#include "TptFirstOrder.h"
-#include "../libm/tevr_libm.h"
+#include "dsp/DesignFrequency.h"
+#include "dsp/NonFinite.h"
+#include "dsp/ParameterSmoothing.h"
+#include "dsp/TptFirstOrder.h"
+#include "libm/tevr_libm.h"
 
 /** The X stage ahead of the preamp (parameter `tsXgain`): a band-limited, normalised tanh
     clipper mixed with the dry signal in the proportion smoothed gain / 10. Runs only while the

@@ -1,8 +1,8 @@
-#include "Background.h"
-#include "ControlTable.h"
-#include "PanelFonts.h"
-#include "../processor/EditorSize.h"
-#include "../resources/EmbeddedArtwork.h"
+#include "editor/Background.h"
+#include "editor/ControlTable.h"
+#include "editor/PanelFonts.h"
+#include "processor/EditorSize.h"
+#include "resources/EmbeddedArtwork.h"
 
 namespace
 {

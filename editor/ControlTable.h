@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "../processor/ParameterTable.h"
+#include "processor/ParameterTable.h"
 
 // Every control of the panel, in the order the editor adds them (back to front): the parameter it
 // drives, what it is, where it sits in design coordinates, and what it says. The editor builds

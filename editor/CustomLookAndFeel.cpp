@@ -1,4 +1,4 @@
-#include "CustomLookAndFeel.h"
+#include "editor/CustomLookAndFeel.h"
 
 void CustomLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../processor/EditorSize.h"
+#include "processor/EditorSize.h"
 
 // How large the editor window may be. The host resizes it at the panel's own proportions down to
 // the minimum. The stored size comes from the host's saved state, which may be damaged: a width

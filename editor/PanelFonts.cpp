@@ -1,4 +1,4 @@
-#include "PanelFonts.h"
+#include "editor/PanelFonts.h"
 
 namespace PanelFonts
 {

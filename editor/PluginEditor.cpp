@@ -1,7 +1,7 @@
-#include "PluginEditor.h"
-#include "EditorSizeLimits.h"
-#include "../dsp/Preamp.h"
-#include "../processor/PluginProcessor.h"
+#include "editor/PluginEditor.h"
+#include "editor/EditorSizeLimits.h"
+#include "dsp/Preamp.h"
+#include "processor/PluginProcessor.h"
 
 TEVRAudioProcessorEditor::TEVRAudioProcessorEditor (TEVRAudioProcessor& p)
     : juce::AudioProcessorEditor (p)

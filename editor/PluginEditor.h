@@ -2,9 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "Background.h"
-#include "ControlTable.h"
-#include "CustomLookAndFeel.h"
+#include "editor/Background.h"
+#include "editor/ControlTable.h"
+#include "editor/CustomLookAndFeel.h"
 
 class TEVRAudioProcessor;
 

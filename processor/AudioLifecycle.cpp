@@ -1,6 +1,6 @@
 // The audio side of the processor: preparation, release, the hand-over of parameter changes
 // to the audio thread, and block processing around the chain.
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 void TEVRAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
@@ -57,11 +57,7 @@ void TEVRAudioProcessor::applyPendingUpdates() noexcept
         chain.setTone (chainParameters.readTone());
 }
 
-void TEVRAudioProcessor::publishQuality() noexcept
-{
-    quality.store (chain.getQuality(), std::memory_order_relaxed);
-    workingSampleRate.store (chain.getWorkingRate(), std::memory_order_relaxed);
-}
+void TEVRAudioProcessor::publishQuality() noexcept { quality.store (chain.getQuality(), std::memory_order_relaxed); }
 
 void TEVRAudioProcessor::reportLatency() noexcept { setLatencySamples (chain.getLatency()); }
 

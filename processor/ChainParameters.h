@@ -6,8 +6,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "../dsp/AmpChain.h"
-#include "ParameterTable.h"
+#include "dsp/AmpChain.h"
+#include "processor/ParameterTable.h"
 
 /** The one place where the processor reads the parameters the chain uses: raw values through
     the parameter tree's atomics, fetched once here for every row of the table, never looked up

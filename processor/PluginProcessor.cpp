@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 juce::AudioProcessor::BusesProperties TEVRAudioProcessor::createBuses()
 {
@@ -26,7 +26,9 @@ bool TEVRAudioProcessor::acceptsMidi() const { return false; }
 bool TEVRAudioProcessor::producesMidi() const { return false; }
 bool TEVRAudioProcessor::isMidiEffect() const { return false; }
 
-bool TEVRAudioProcessor::hasEditor() const { return true; }
+// The sound alone has no window: the plug-in adds its editor (plugin/ProcessorWithEditor.h).
+bool TEVRAudioProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* TEVRAudioProcessor::createEditor() { return nullptr; }
 
 int TEVRAudioProcessor::getNumPrograms() { return 1; }
 int TEVRAudioProcessor::getCurrentProgram() { return 0; }

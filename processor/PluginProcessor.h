@@ -2,10 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "../dsp/AmpChain.h"
-#include "ChainParameters.h"
-#include "EditorSize.h"
-#include "ParameterTable.h"
+#include "dsp/AmpChain.h"
+#include "processor/ChainParameters.h"
+#include "processor/EditorSize.h"
+#include "processor/ParameterTable.h"
 
 class TEVRAudioProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
 {
@@ -51,8 +51,6 @@ public:
     void setEditorSize (EditorSize newSize) noexcept { editorSize.store (newSize); }
 
     Quality getQuality() const noexcept { return quality.load (std::memory_order_relaxed); }
-    int getOversamplingIndex() const noexcept { return (int) getQuality(); }
-    double getWorkingSampleRate() const noexcept { return workingSampleRate.load (std::memory_order_relaxed); }
 
     juce::AudioProcessorValueTreeState parameterState;
 
@@ -68,10 +66,9 @@ private:
     AmpChain chain;
     int hostBlockSize = 0;
 
-    // Copies of the chain's quality and rate, written on the audio thread (and in prepare), so
-    // that the public getters may be read from any thread.
+    // A copy of the chain's quality, written on the audio thread (and in prepare), so
+    // that the public getter may be read from any thread.
     std::atomic<Quality> quality{Quality::none};
-    std::atomic<double> workingSampleRate{0.0};
 
     // Requests recorded by parameterChanged on any thread, applied at the start of the next block.
     std::atomic<bool> qualityUpdatePending{false};

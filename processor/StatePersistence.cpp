@@ -1,5 +1,5 @@
-#include "PluginProcessor.h"
-#include "StateXmlReader.h"
+#include "processor/PluginProcessor.h"
+#include "processor/StateXmlReader.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "StateXmlReader.h"
+#include "processor/StateXmlReader.h"
 
 #include <expat.h>
 

@@ -1,8 +1,7 @@
-#include "AmpEngine.h"
+#include "python/AmpEngine.h"
 
 #include "processor/FactoryPresets.h"
-#include "processor/ProcessorHarness.h"
-#include "tools/render/ArgumentParser.h"
+#include "render/OfflineHost.h"
 #include "render/AudioFiles.h"
 #include "render/StateFile.h"
 #include "render/ToolError.h"
@@ -145,7 +144,7 @@ void AmpEngine::applyPreset (const std::string& nameOrSlug)
     }
 
     // A preset is all of its --set options, in host order, as tevr-render --preset gives them.
-    for (const auto& text : getPresetSettings (*preset))
+    for (const auto& text : FactoryPresets::getSettings (*preset))
     {
         const auto id = text.upToFirstOccurrenceOf ("=", false, false).toStdString();
         set (parse (id, text.fromFirstOccurrenceOf ("=", false, false).toStdString()));
@@ -159,7 +158,7 @@ float AmpEngine::getRaw (const std::string& id)
     if (reference->parameterState.getParameter (id) == nullptr)
         throw Error (id, "unknown parameter");
 
-    return ProcessorHarness::getRaw (*reference, id.c_str());
+    return OfflineHost::getRaw (*reference, id.c_str());
 }
 
 void AmpEngine::inspect (const std::function<void (TEVRAudioProcessor&)>& reader)
@@ -214,7 +213,7 @@ int AmpEngine::getLatency (int numChannels)
     const std::lock_guard<std::mutex> guard (lock);
     TEVRAudioProcessor processor;
     applySettings (processor, makeRenderSettings (true));
-    ProcessorHarness::prepare (processor, numChannels, sampleRate, blockSize, true);
+    OfflineHost::prepare (processor, numChannels, sampleRate, blockSize, true);
     return processor.getLatencySamples();
 }
 
@@ -241,11 +240,11 @@ void AmpEngine::startStream (int numChannels, double rate, bool compensateLatenc
     stream = std::make_unique<Stream>();
     applySettings (stream->processor, makeRenderSettings (compensateLatency));
 
-    if (!ProcessorHarness::setChannels (stream->processor, numChannels))
+    if (!OfflineHost::setChannels (stream->processor, numChannels))
         throw Error ("audio", "the processor refused a " + std::to_string (numChannels) + "-channel layout");
 
     // As renderStream prepares for a file.
-    ProcessorHarness::prepare (stream->processor, numChannels, rate, blockSize, true);
+    OfflineHost::prepare (stream->processor, numChannels, rate, blockSize, true);
 
     stream->numChannels = numChannels;
     stream->rate = rate;

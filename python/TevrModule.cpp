@@ -1,9 +1,9 @@
 // tevr._tevr: the amp and tevr-render's per-file render for Python. The package tevr wraps it with
 // the argument checks and the documentation users see; this file only converts.
-#include "AmpEngine.h"
+#include "python/AmpEngine.h"
 
 #include "processor/FactoryPresets.h"
-#include "processor/ProcessorHarness.h"
+#include "render/OfflineHost.h"
 #include "render/AudioFiles.h"
 #include "tools/render/RenderTool.h"
 #include "render/ToolError.h"
@@ -90,7 +90,7 @@ namespace
             entry["step"] = range.interval;
             entry["unit"] = parameter->getLabel().toStdString();
             entry["default"] = describeValue (*parameter, range.convertFrom0to1 (parameter->getDefaultValue()));
-            entry["current"] = describeValue (*parameter, ProcessorHarness::getRaw (processor, id));
+            entry["current"] = describeValue (*parameter, OfflineHost::getRaw (processor, id));
             list.append (entry);
         }
 

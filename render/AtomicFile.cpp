@@ -1,6 +1,6 @@
-#include "AtomicFile.h"
-#include "FilePaths.h"
-#include "ToolError.h"
+#include "render/AtomicFile.h"
+#include "render/FilePaths.h"
+#include "render/ToolError.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "AudioFiles.h"
-#include "FilePaths.h"
-#include "FlacVerifier.h"
-#include "ToolError.h"
+#include "render/AudioFiles.h"
+#include "render/FilePaths.h"
+#include "render/FlacVerifier.h"
+#include "render/ToolError.h"
 
 #include <sndfile.h>
 

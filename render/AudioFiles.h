@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AtomicFile.h"
-#include "SampleFormat.h"
+#include "render/AtomicFile.h"
+#include "render/SampleFormat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
-#include "Automation.h"
-#include "FilePaths.h"
-#include "ToolError.h"
+#include "render/Automation.h"
+#include "render/FilePaths.h"
+#include "render/ToolError.h"
 
 #include <algorithm>
 #include <cmath>

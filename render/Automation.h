@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterSettings.h"
+#include "render/ParameterSettings.h"
 
 #include <vector>
 

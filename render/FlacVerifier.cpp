@@ -1,4 +1,4 @@
-#include "FlacVerifier.h"
+#include "render/FlacVerifier.h"
 
 #include <FLAC/stream_decoder.h>
 

@@ -1,6 +1,6 @@
-#include "ParameterSettings.h"
-#include "processor/ProcessorHarness.h"
-#include "ToolError.h"
+#include "render/ParameterSettings.h"
+#include "render/OfflineHost.h"
+#include "render/ToolError.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -109,7 +109,7 @@ ParameterSetting parseParameterSetting (const juce::String& text, juce::AudioPro
 
 void applyParameterSetting (const ParameterSetting& setting, TEVRAudioProcessor& processor)
 {
-    ProcessorHarness::setRaw (processor, setting.id.toRawUTF8(), setting.rawValue);
+    OfflineHost::setRaw (processor, setting.id.toRawUTF8(), setting.rawValue);
 }
 
 juce::String describeParameters (juce::AudioProcessorValueTreeState& parameters)

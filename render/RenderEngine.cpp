@@ -1,6 +1,6 @@
-#include "RenderEngine.h"
-#include "ToolError.h"
-#include "processor/ProcessorHarness.h"
+#include "render/RenderEngine.h"
+#include "render/ToolError.h"
+#include "render/OfflineHost.h"
 
 void applySettings (TEVRAudioProcessor& processor, const RenderSettings& settings)
 {
@@ -24,13 +24,13 @@ RenderStats renderStream (AudioFiles::Reader& input, int numChannels, juce::int6
     TEVRAudioProcessor processor;
     applySettings (processor, settings);
 
-    if (!ProcessorHarness::setChannels (processor, numChannels))
+    if (!OfflineHost::setChannels (processor, numChannels))
         throw std::runtime_error ("the processor refused a " + std::to_string (numChannels) + "-channel layout");
 
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
 
     // Offline, as a host renders: the quality follows renderHQ.
-    ProcessorHarness::prepare (processor, numChannels, sampleRate, blockSize, true);
+    OfflineHost::prepare (processor, numChannels, sampleRate, blockSize, true);
 
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AudioFiles.h"
-#include "Automation.h"
-#include "ParameterSettings.h"
+#include "render/AudioFiles.h"
+#include "render/Automation.h"
+#include "render/ParameterSettings.h"
 
 #include <atomic>
 #include <functional>

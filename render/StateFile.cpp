@@ -1,6 +1,6 @@
-#include "StateFile.h"
-#include "FilePaths.h"
-#include "ToolError.h"
+#include "render/StateFile.h"
+#include "render/FilePaths.h"
+#include "render/ToolError.h"
 
 #include "processor/StateXmlReader.h"
 

@@ -4,7 +4,7 @@
 # seconds, starting from the seeds in tests/fuzz/seeds/<target>/ and the corpus earlier runs grew.
 # Usage: scripts/run-fuzz.sh <target> <seconds>
 # Any crash, sanitizer report, leak or timeout fails the run and leaves the input that caused it
-# in build-fuzz/findings/<target>/.
+# in build-sanitize/findings/<target>/.
 set -euo pipefail
 
 if [ $# -ne 2 ]; then
@@ -15,7 +15,7 @@ fi
 target=$1
 seconds=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=$root/build-fuzz # the sanitize preset's tree
+build_dir=$root/build-sanitize # the sanitize preset's tree
 seeds="$root/tests/fuzz/seeds/$target"
 corpus="$build_dir/corpus/$target"
 findings="$build_dir/findings/$target"

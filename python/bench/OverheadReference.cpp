@@ -1,6 +1,6 @@
 // The C++ side of python/bench/overhead.py: the same engine calls tevr.Amp.process makes, timed
 // without Python, on the same signal sizes. Prints one line per case: name, microseconds per call.
-#include "../AmpEngine.h"
+#include "python/AmpEngine.h"
 
 #include <cmath>
 #include <ctime>

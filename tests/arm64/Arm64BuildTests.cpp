@@ -4,7 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
-#include "HostReport.h"
+#include "tests/hosts/HostReport.h"
 
 namespace
 {

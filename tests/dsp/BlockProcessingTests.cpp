@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ChainFixture.h"
+#include "tests/dsp/ChainFixture.h"
 
 namespace
 {
@@ -56,8 +56,9 @@ TEST (QualitySelection, FollowsTheSwitchesAndTheOfflineFlag)
         chain.setRaw (ParameterIDs::hq, row.hq);
         chain.prepare (44100.0, 128);
 
-        EXPECT_EQ (chain.processor.getOversamplingIndex(), row.index);
-        EXPECT_EQ (chain.processor.getWorkingSampleRate(), row.index == 0 ? 44100.0 : 176400.0);
+        EXPECT_EQ ((int) chain.processor.getQuality(), row.index);
+        EXPECT_EQ (44100.0 * Oversamplers::factorOf (chain.processor.getQuality()),
+                   row.index == 0 ? 44100.0 : 176400.0);
         EXPECT_EQ (selectQuality (row.hq == 1, row.renderHQ == 1, row.offline), chain.processor.getQuality());
     }
 
@@ -89,7 +90,7 @@ TEST (Latency, ReportedAtPrepareAndAfterTheFirstBlockOfASwitch)
     chain.setRaw (ParameterIDs::hq, 1.0f);
     EXPECT_EQ (chain.processor.getLatencySamples(), 0); // not before the next block
     chain.process (buffer);
-    EXPECT_EQ (chain.processor.getOversamplingIndex(), 1);
+    EXPECT_EQ (chain.processor.getQuality(), Quality::hq);
     EXPECT_EQ (chain.processor.getLatencySamples(), iir);
 
     chain.setRaw (ParameterIDs::hq, 0.0f);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <random>
 
-#include "processor/ProcessorHarness.h"
+#include "tests/support/ProcessorHarness.h"
 
 // A processor with the JUCE runtime it needs, and the few moves every chain test makes.
 struct ChainFixture

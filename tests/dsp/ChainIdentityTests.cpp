@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ChainFixture.h"
-#include "ReferenceChain.h"
+#include "tests/dsp/ChainFixture.h"
+#include "tests/dsp/ReferenceChain.h"
 #include "dsp/AmpChain.h"
 
 namespace
@@ -76,7 +76,7 @@ TEST_P (ChainIdentity, MatchesThePlainPathBitForBit)
 
     pair.prepare (rate, maxBlock, c.channels);
     pair.reference.prepareToPlay (rate, maxBlock, c.channels);
-    ASSERT_EQ (pair.processor.getOversamplingIndex(), c.quality);
+    ASSERT_EQ ((int) pair.processor.getQuality(), c.quality);
 
     std::minstd_rand random (7);
     int offset = 0;
@@ -115,7 +115,7 @@ TEST_P (ChainIdentity, MatchesThePlainPathBitForBit)
                 << "block " << block << " channel " << channel << " "
                 << actual.getSample (channel, juce::jmax (0, firstDifference (actual, expected, channel))) << " vs "
                 << expected.getSample (channel, juce::jmax (0, firstDifference (actual, expected, channel)))
-                << " index " << pair.processor.getOversamplingIndex();
+                << " index " << (int) pair.processor.getQuality();
 
         ASSERT_EQ (pair.processor.getLatencySamples(), pair.reference.getLatency()) << "block " << block;
     }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ChainFixture.h"
+#include "tests/dsp/ChainFixture.h"
 #include "dsp/AmpChain.h"
 
 TEST (PowerStage, OutputStaysInsideItsBoundForAnyInput)

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ChainFixture.h"
+#include "tests/dsp/ChainFixture.h"
 #include "dsp/AmpChain.h"
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/ControlTable.h"
-#include "processor/PluginProcessor.h"
+#include "plugin/ProcessorWithEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    TEVRAudioProcessor processor;
+    ProcessorWithEditor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 

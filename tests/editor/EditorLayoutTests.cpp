@@ -1,4 +1,4 @@
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 #include "editor/EditorSizeLimits.h"
 
 namespace
@@ -14,6 +14,7 @@ namespace
 
 TEST_F (EditorFixture, ControlsSitAtTheirDesignBoundsTimesTheScale)
 {
+    EXPECT_TRUE (processor.hasEditor());
     for (const int factor : {1, 2})
     {
         processor.setEditorSize ({designWidth * factor, designHeight * factor});
@@ -145,7 +146,7 @@ TEST_F (EditorFixture, StoredSizeSurvivesResizeReopenAndSavedState)
     processor.getStateInformation (state);
     closeEditor();
 
-    TEVRAudioProcessor reloaded;
+    ProcessorWithEditor reloaded;
     reloaded.setStateInformation (state.getData(), (int) state.getSize());
     std::unique_ptr<juce::AudioProcessorEditor> reloadedEditor (reloaded.createEditorIfNeeded());
     EXPECT_EQ (reloadedEditor->getBounds(), juce::Rectangle<int> (0, 0, 1240, 800));

@@ -5,12 +5,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
-#include "HostTestSignal.h"
+#include "tests/hosts/HostTestSignal.h"
 
 #include <limits>
 #include <map>
-#include "../support/StateBlob.h"
-#include "PluginLoading.h"
+#include "tests/support/StateBlob.h"
+#include "tests/hosts/PluginLoading.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // Runs the processor directly on the fixed test input and writes its output (channel after
 // channel, 32-bit floats) for the host tests to compare with.
 #include "processor/PluginProcessor.h"
-#include "RunTestSignal.h"
+#include "tests/hosts/RunTestSignal.h"
 
 int main (int argc, char* argv[])
 {

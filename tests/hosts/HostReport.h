@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "RunTestSignal.h"
+#include "tests/hosts/RunTestSignal.h"
 
 // What a host sees, hears and saves of a loaded plug-in, written to files: the Linux build
 // (through the host tests) and the Windows build (through tests/windows/host under wine) write

@@ -3,8 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
-#include "RunTestSignal.h"
-#include "PluginLoading.h"
+#include "tests/hosts/RunTestSignal.h"
+#include "tests/hosts/PluginLoading.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Lv2PortHost.h"
+#include "tests/hosts/Lv2PortHost.h"
 
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>

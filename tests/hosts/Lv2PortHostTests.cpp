@@ -2,7 +2,7 @@
 // exactly what tevr-render gives for the same values set through --set, out-of-range values
 // clamped as the renderer clamps them, NaN ignored, unconnected ports harmless, and a port the
 // host left as it was must not revert a state restored after it was written.
-#include "Lv2PortHost.h"
+#include "tests/hosts/Lv2PortHost.h"
 #include "tests/realtime/AllocationCounter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

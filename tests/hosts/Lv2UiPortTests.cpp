@@ -1,7 +1,7 @@
 // The LV2's editor, opened as a host opens it (its X11 UI in a window of ours, instance access),
 // sends parameter changes made other than through the ports to the host's ports through the UI's
 // write function, so that the host's controls and the editor agree. Runs under xvfb-run.
-#include "Lv2PortHost.h"
+#include "tests/hosts/Lv2PortHost.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterTable.h"
 

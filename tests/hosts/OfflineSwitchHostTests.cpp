@@ -5,8 +5,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
-#include "HostTestSignal.h"
-#include "PluginLoading.h"
+#include "tests/hosts/HostTestSignal.h"
+#include "tests/hosts/PluginLoading.h"
 
 namespace
 {

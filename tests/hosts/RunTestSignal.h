@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "HostTestSignal.h"
+#include "tests/hosts/HostTestSignal.h"
 
 namespace HostTestSignal
 {

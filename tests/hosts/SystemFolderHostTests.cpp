@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/FactoryPresets.h"
-#include "PluginLoading.h"
+#include "tests/hosts/PluginLoading.h"
 
 namespace
 {

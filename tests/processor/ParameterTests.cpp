@@ -1,4 +1,4 @@
-#include "ProcessorFixture.h"
+#include "tests/processor/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ProcessorHarness.h"
+#include "tests/support/ProcessorHarness.h"
 
 // A processor with the JUCE runtime it needs (message manager for the parameter state's timer).
 struct ProcessorFixture

@@ -3,7 +3,7 @@
 // file was written once, by the build of commit ecb5190, the last one that parsed states with JUCE's
 // XML parser: StateCorpusTests holds every later build to it. Writing it again with a later build
 // would prove nothing.
-#include "../support/StateCorpus.h"
+#include "tests/support/StateCorpus.h"
 
 #include <cstdio>
 

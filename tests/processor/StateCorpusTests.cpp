@@ -1,7 +1,7 @@
 // Every state of the generated corpus loads as it did in the build that parsed states with JUCE's
 // XML parser (commit ecb5190, which recorded state-corpus-outcomes.txt): the same parameter
 // values, editor size and next save, so that what users saved before loads the same today.
-#include "../support/StateCorpus.h"
+#include "tests/support/StateCorpus.h"
 
 #include <gtest/gtest.h>
 

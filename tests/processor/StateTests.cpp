@@ -1,10 +1,10 @@
-#include "ProcessorFixture.h"
+#include "tests/processor/ProcessorFixture.h"
 #include "processor/StateXmlReader.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include "../support/StateBlob.h"
+#include "tests/support/StateBlob.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "tests/realtime/AllocationCounter.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,5 +1,5 @@
-#include "AllocationCounter.h"
-#include "ProcessorDriver.h"
+#include "tests/realtime/AllocationCounter.h"
+#include "tests/realtime/ProcessorDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesWhileEveryParameterChanges)
                     processor.processBlock (buffer, midi);
                 }
 
-                indicesSeen.insert (processor.getOversamplingIndex());
+                indicesSeen.insert ((int) processor.getQuality());
             }
         }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ProcessorHarness.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include <vector>
 

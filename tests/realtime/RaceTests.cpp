@@ -1,4 +1,4 @@
-#include "ProcessorDriver.h"
+#include "tests/realtime/ProcessorDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RenderTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 #include "tools/render/DemoPhrase.h"
 #include "tools/render/DemoSettings.h"
 

@@ -1,4 +1,4 @@
-#include "RenderTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 #include "render/ParameterSettings.h"
 #include "render/ToolError.h"
 

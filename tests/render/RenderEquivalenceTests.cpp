@@ -1,4 +1,4 @@
-#include "RenderTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 
 // The renderer adds nothing of its own: its file holds exactly what the processor produces when
 // a host renders the same input offline at the same settings.

@@ -6,8 +6,8 @@
 // resident memory once every rate has been through.
 //
 // SOAK_SECONDS sets the wall time (default 50); the run prints its length in audio hours.
-#include "../realtime/AllocationCounter.h"
-#include "../realtime/ProcessorDriver.h"
+#include "tests/realtime/AllocationCounter.h"
+#include "tests/realtime/ProcessorDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <limits>
 #include <thread>
 #include <unistd.h>
-#include "../support/StateBlob.h"
+#include "tests/support/StateBlob.h"
 
 namespace
 {

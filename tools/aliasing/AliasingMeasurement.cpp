@@ -1,7 +1,7 @@
-#include "AliasingMeasurement.h"
-#include "Spectrum.h"
+#include "tools/aliasing/AliasingMeasurement.h"
+#include "tools/aliasing/Spectrum.h"
 
-#include "processor/ProcessorHarness.h"
+#include "tests/support/ProcessorHarness.h"
 
 #include <cmath>
 

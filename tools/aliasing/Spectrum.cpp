@@ -1,4 +1,4 @@
-#include "Spectrum.h"
+#include "tools/aliasing/Spectrum.h"
 
 #include <cassert>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Prints the aliasing figure (aliased-to-harmonic energy in dB) at each oversampling setting.
-#include "AliasingMeasurement.h"
+#include "tools/aliasing/AliasingMeasurement.h"
 
 #include <juce_events/juce_events.h>
 

@@ -2,7 +2,7 @@
 //     tevr-artwork <folder> [preview folder]
 // <folder> is the project's resources/ folder to regenerate them. The optional previews show
 // both images on the panel's black, the emblem enlarged, for looking at them.
-#include "Artwork.h"
+#include "tools/artwork/Artwork.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "Letters.h"
+#include "tools/artwork/Letters.h"
 
 #include <initializer_list>
 

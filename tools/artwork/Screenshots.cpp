@@ -4,7 +4,7 @@
 //     tevr-screenshots --vst3-snapshots <folder> <class ID>     <class ID>_snapshot.png and
 //                                                               <class ID>_snapshot_2.0x.png, the
 //                                                               pictures VST3 hosts show in their browsers
-#include "processor/PluginProcessor.h"
+#include "plugin/ProcessorWithEditor.h"
 
 #include <iostream>
 
@@ -54,7 +54,7 @@ int main (int argc, char* argv[])
         return juce::String (argv[3]) + (size.width == design.width ? "_snapshot.png" : "_snapshot_2.0x.png");
     };
 
-    TEVRAudioProcessor processor;
+    ProcessorWithEditor processor;
     const bool ok = writeScreenshot (processor, design, folder.getChildFile (name (design))) &&
                     writeScreenshot (processor, doubled, folder.getChildFile (name (doubled)));
 

@@ -1,4 +1,4 @@
-#include "TaperedStroke.h"
+#include "tools/artwork/TaperedStroke.h"
 
 namespace TaperedStroke
 {

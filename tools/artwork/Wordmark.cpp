@@ -1,6 +1,6 @@
-#include "Artwork.h"
-#include "Letters.h"
-#include "TaperedStroke.h"
+#include "tools/artwork/Artwork.h"
+#include "tools/artwork/Letters.h"
+#include "tools/artwork/TaperedStroke.h"
 
 namespace Artwork
 {

@@ -1,4 +1,4 @@
-#include "Lv2Metadata.h"
+#include "tools/presets/Lv2Metadata.h"
 
 #include <algorithm>
 #include <iomanip>

@@ -1,5 +1,5 @@
-#include "PresetState.h"
-#include "processor/ProcessorHarness.h"
+#include "tools/presets/PresetState.h"
+#include "render/OfflineHost.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -10,7 +10,7 @@ void applyFactoryPreset (const FactoryPresets::Preset& preset, TEVRAudioProcesso
     {
         const auto* id = ParameterIDs::all[i];
         const auto wanted = preset.values[i];
-        ProcessorHarness::setRaw (processor, id, wanted);
+        OfflineHost::setRaw (processor, id, wanted);
 
         const auto held = processor.parameterState.getRawParameterValue (id)->load();
 

@@ -1,4 +1,4 @@
-#include "Vst3PresetFile.h"
+#include "tools/presets/Vst3PresetFile.h"
 
 // The preset-file code of the VST3 SDK that JUCE ships, compiled here in full as JUCE's own VST3
 // wrapper compiles it: no other part of this program holds the SDK.

@@ -3,9 +3,9 @@
 //                              as under ~/.vst3/presets (stale ones removed)
 //   tevr-presets lv2 BUNDLE    presets.ttl into the built LV2 bundle, listed in its manifest,
 //                              and the plug-in's and its ports' descriptions into its dsp.ttl
-#include "Lv2Metadata.h"
-#include "PresetState.h"
-#include "Vst3PresetFile.h"
+#include "tools/presets/Lv2Metadata.h"
+#include "tools/presets/PresetState.h"
+#include "tools/presets/Vst3PresetFile.h"
 
 #include <juce_events/juce_events.h>
 

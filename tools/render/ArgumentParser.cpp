@@ -1,8 +1,6 @@
-#include "ArgumentParser.h"
+#include "tools/render/ArgumentParser.h"
+#include "processor/FactoryPresets.h"
 #include "render/ToolError.h"
-
-#include <iomanip>
-#include <sstream>
 
 namespace
 {
@@ -109,7 +107,7 @@ RenderOptions parseArguments (const juce::StringArray& arguments)
                 throw ToolError (argument + " " + value, "unknown preset (see tevr-render --list-presets)");
 
             // A preset is all of its --set options, in place: later --set options change it.
-            options.parameterSettings.addArray (getPresetSettings (*preset));
+            options.parameterSettings.addArray (FactoryPresets::getSettings (*preset));
         }
         else if (argument == "--list-presets")
             options.listPresets = true;
@@ -199,21 +197,6 @@ juce::String getVersionText()
 {
     // GNU style: the program, the product it belongs to, and its version.
     return juce::String ("tevr-render (") + JucePlugin_Name + ") " + JucePlugin_VersionString + "\n";
-}
-
-juce::StringArray getPresetSettings (const FactoryPresets::Preset& preset)
-{
-    juce::StringArray settings;
-
-    for (size_t i = 0; i < FactoryPresets::numParameters; ++i)
-    {
-        // Nine significant digits give back the same float when read.
-        std::ostringstream value;
-        value << std::setprecision (9) << preset.values[i];
-        settings.add (juce::String (ParameterIDs::all[i]) + "=" + value.str());
-    }
-
-    return settings;
 }
 
 juce::String getPresetListText()

@@ -1,6 +1,6 @@
-#include "BatchRenderer.h"
+#include "tools/render/BatchRenderer.h"
 #include "render/FilePaths.h"
-#include "Plot.h"
+#include "tools/render/Plot.h"
 #include "render/ToolError.h"
 
 #include <thread>

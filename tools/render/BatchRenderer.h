@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Progress.h"
-#include "RenderJobs.h"
+#include "tools/render/Progress.h"
+#include "tools/render/RenderJobs.h"
 
 #include <atomic>
 #include <ostream>

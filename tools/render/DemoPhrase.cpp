@@ -1,4 +1,4 @@
-#include "DemoPhrase.h"
+#include "tools/render/DemoPhrase.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArgumentParser.h"
+#include "processor/FactoryPresets.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,7 +21,7 @@ inline std::vector<DemoSetting> getDemoSettings()
     {
         const auto* found = FactoryPresets::find (preset);
         jassert (found != nullptr);
-        return DemoSetting{name, found->description, getPresetSettings (*found)};
+        return DemoSetting{name, found->description, FactoryPresets::getSettings (*found)};
     };
 
     return {fromPreset ("clean-ish", "edge-of-break-up"), fromPreset ("crunch", "crunch"),

@@ -1,4 +1,4 @@
-#include "Plot.h"
+#include "tools/render/Plot.h"
 #include "render/AtomicFile.h"
 
 #include <juce_dsp/juce_dsp.h>

@@ -1,6 +1,6 @@
-#include "RenderJobs.h"
+#include "tools/render/RenderJobs.h"
 #include "render/AtomicFile.h"
-#include "DemoPhrase.h"
+#include "tools/render/DemoPhrase.h"
 #include "render/FilePaths.h"
 #include "render/ToolError.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "render/AudioFiles.h"
-#include "DemoSettings.h"
+#include "tools/render/DemoSettings.h"
 #include "render/RenderEngine.h"
-#include "RenderOptions.h"
+#include "tools/render/RenderOptions.h"
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "RenderTool.h"
+#include "tools/render/RenderTool.h"
 
 #include <juce_events/juce_events.h>
 

@@ -5,7 +5,7 @@
 //     (the native folder's input.raw is the test input, its state.bin the state to restore)
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "HostReport.h"
+#include "tests/hosts/HostReport.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 //   tevr_windows_host installed <file>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "HostReport.h"
+#include "tests/hosts/HostReport.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "ProcessorHarness.h"
+#include "render/OfflineHost.h"
 
-namespace ProcessorHarness
+namespace OfflineHost
 {
     bool setChannels (TEVRAudioProcessor& processor, int numChannels)
     {
@@ -20,22 +20,6 @@ namespace ProcessorHarness
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
-    void prepareAt (TEVRAudioProcessor& processor, Quality quality, int numChannels, double sampleRate, int blockSize)
-    {
-        const auto switches = switchesFor (quality);
-        setRaw (processor, ParameterIDs::hq, switches.hq ? 1.0f : 0.0f);
-        setRaw (processor, ParameterIDs::renderHQ, switches.renderHQ ? 1.0f : 0.0f);
-        prepare (processor, numChannels, sampleRate, blockSize, switches.offline);
-        jassert (processor.getQuality() == quality);
-    }
-
-    void setNormalised (TEVRAudioProcessor& processor, const char* id, float normalisedValue)
-    {
-        auto* parameter = processor.parameterState.getParameter (id);
-        jassert (parameter != nullptr);
-        parameter->setValueNotifyingHost (normalisedValue);
-    }
-
     void setRaw (TEVRAudioProcessor& processor, const char* id, float rawValue)
     {
         auto* parameter = processor.parameterState.getParameter (id);
@@ -47,4 +31,4 @@ namespace ProcessorHarness
     {
         return processor.parameterState.getRawParameterValue (id)->load();
     }
-} // namespace ProcessorHarness
+} // namespace OfflineHost
