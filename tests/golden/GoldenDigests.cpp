@@ -1,6 +1,6 @@
 // The golden digests: SHA-256 of what the sound is, rendered the way a host drives the processor,
 // and of what the maths library returns; one table (digests.txt) that every build must reproduce.
-#include "processor/ProcessorHarness.h"
+#include "tests/support/ProcessorHarness.h"
 #include "tools/render/DemoPhrase.h"
 
 #include <juce_cryptography/juce_cryptography.h>
