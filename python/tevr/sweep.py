@@ -56,7 +56,7 @@ from .runner import make_batches, render_batch, render_pair, run_on_dask  # noqa
 FORMATS = ("int24", "float32")
 
 # Audio seconds per task by default: at render HQ about two seconds of work, so that the
-# scheduler's few milliseconds per task stay well under 1 % (measured: see the README).
+# scheduler's few milliseconds per task stay well under 1 % (measured: docs/python.md, "Python figures").
 DEFAULT_TASK_SECONDS = 60.0
 
 
