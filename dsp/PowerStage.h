@@ -8,6 +8,7 @@
 
 #include "DesignFrequency.h"
 #include "DoublePair.h"
+#include "IirDesigns.h"
 #include "IirSections.h"
 #include "NonFinite.h"
 #include "ParameterSmoothing.h"
@@ -24,7 +25,7 @@ public:
 
     void prepare (double workingRate) noexcept
     {
-        using Design = juce::dsp::IIR::ArrayCoefficients<double>;
+        namespace Design = tevr::iirDesign;
         dcBlock.setCoefficients (Design::makeHighPass (workingRate, tevr::designFrequency (10.0, workingRate)));
         reset();
     }
