@@ -35,7 +35,8 @@ echo "Windows under wine = Linux for: $(cut -d' ' -f1 "$work/linux.txt" | tr '\n
 defined=$(x86_64-w64-mingw32-nm -g --defined-only "$windows_lib" | awk '$2 ~ /^[A-Z]$/ { print $3 }' | sort -u)
 names=$(echo "$defined" | grep '^tevr_libm_' || true)
 [ -n "$names" ] || fail "$windows_lib defines none of tevr_libm's functions"
-others=$(echo "$defined" | grep -v '^tevr_libm_' | grep -v '^__' | tr '\n' ' ' || true)
+# (mingw's .refptr.<name> indirections of the library's data belong to it too)
+others=$(echo "$defined" | grep -v '^\(\.refptr\.\)\?tevr_libm_' | grep -v '^__' | tr '\n' ' ' || true)
 [ -z "${others// /}" ] || fail "$windows_lib defines names other than its own: $others"
 for binary in "$@"; do
     exported=$(x86_64-w64-mingw32-objdump -p "$binary" |
