@@ -39,6 +39,7 @@ names=$(echo "$defined" | grep '^tevr_libm_' || true)
 others=$(echo "$defined" | grep -v '^\(\.refptr\.\)\?tevr_libm_' | grep -v '^__' | tr '\n' ' ' || true)
 [ -z "${others// /}" ] || fail "$windows_lib defines names other than its own: $others"
 for binary in "$@"; do
+    [ -e "$binary" ] || fail "$binary: missing (run: make windows)"
     exported=$(x86_64-w64-mingw32-objdump -p "$binary" |
         sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk 'NF >= 2 { print $NF }' | sort -u)
     shown=$(comm -12 <(echo "$names") <(echo "$exported") | tr '\n' ' ')
