@@ -1,12 +1,17 @@
 /* Preloaded into a program (LD_PRELOAD), the machine's libm with every result of its maths
-   functions moved one step towards +infinity: a program whose output does not move under it takes
-   none of those functions from the system. */
+   functions moved by about a millionth (2^-20 of it, or to the next number up from zero): a program
+   whose output does not move under it takes none of those functions from the system. A step of
+   one unit in the last place is not enough: a design coefficient such as 1 / (1 + n + n * n)
+   does not see it in a small n. */
 #define _GNU_SOURCE
 #include <complex.h>
 #include <dlfcn.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+
+static double moved (double r) { return r == 0.0 ? nextafter (r, INFINITY) : r + r * 0x1p-20; }
+static float movedf (float r) { return r == 0.0f ? nextafterf (r, INFINITY) : r + r * 0x1p-20f; }
 
 static void* next (const char* name)
 {
@@ -25,7 +30,7 @@ static void* next (const char* name)
         static type (*f) (type);                                                                                       \
         if (f == NULL)                                                                                                 \
             f = (type (*) (type)) next (#name);                                                                        \
-        return step (f (x), INFINITY);                                                                                 \
+        return step (f (x));                                                                                           \
     }
 
 #define BINARY(type, name, step)                                                                                       \
@@ -34,11 +39,11 @@ static void* next (const char* name)
         static type (*f) (type, type);                                                                                 \
         if (f == NULL)                                                                                                 \
             f = (type (*) (type, type)) next (#name);                                                                  \
-        return step (f (x, y), INFINITY);                                                                              \
+        return step (f (x, y));                                                                                        \
     }
 
-#define BOTH_UNARY(name) UNARY (double, name, nextafter) UNARY (float, name##f, nextafterf)
-#define BOTH_BINARY(name) BINARY (double, name, nextafter) BINARY (float, name##f, nextafterf)
+#define BOTH_UNARY(name) UNARY (double, name, moved) UNARY (float, name##f, movedf)
+#define BOTH_BINARY(name) BINARY (double, name, moved) BINARY (float, name##f, movedf)
 
 BOTH_UNARY (acos)
 BOTH_UNARY (asin)
@@ -68,8 +73,8 @@ void sincos (double x, double* s, double* c)
     if (f == NULL)
         f = (void (*) (double, double*, double*)) next ("sincos");
     f (x, s, c);
-    *s = nextafter (*s, INFINITY);
-    *c = nextafter (*c, INFINITY);
+    *s = moved (*s);
+    *c = moved (*c);
 }
 
 void sincosf (float x, float* s, float* c)
@@ -78,8 +83,8 @@ void sincosf (float x, float* s, float* c)
     if (f == NULL)
         f = (void (*) (float, float*, float*)) next ("sincosf");
     f (x, s, c);
-    *s = nextafterf (*s, INFINITY);
-    *c = nextafterf (*c, INFINITY);
+    *s = movedf (*s);
+    *c = movedf (*c);
 }
 
 double cabs (double complex z)
@@ -87,7 +92,7 @@ double cabs (double complex z)
     static double (*f) (double complex);
     if (f == NULL)
         f = (double (*) (double complex)) next ("cabs");
-    return nextafter (f (z), INFINITY);
+    return moved (f (z));
 }
 
 double complex cexp (double complex z)
@@ -96,5 +101,5 @@ double complex cexp (double complex z)
     if (f == NULL)
         f = (double complex (*) (double complex)) next ("cexp");
     const double complex r = f (z);
-    return CMPLX (nextafter (creal (r), INFINITY), nextafter (cimag (r), INFINITY));
+    return CMPLX (moved (creal (r)), moved (cimag (r)));
 }
