@@ -4,7 +4,7 @@
 # Every tree is a preset of CMakePresets.json (release in build/, windows, arm64, sanitize, tsan, bench):
 #   cmake --preset NAME && cmake --build --preset NAME && ctest --preset NAME
 # These targets are short names for those steps; scripts/build.sh configures and builds a preset's tree.
-.PHONY: all deps build windows windows-installer arm64 bench-arm64 package-arm64 test sanitize sanitize-build tsan tsan-build soak demo install-plugins python install-python bench-python package package-deb bench bench-ir fuzz clean
+.PHONY: all deps build windows windows-installer arm64 bench-arm64 package-arm64 test sanitize sanitize-build tsan tsan-build soak demo install-plugins python install-python bench-python package package-deb bench bench-ir fuzz golden-record clean
 
 JOBS ?= $(shell nproc)
 export JOBS
@@ -127,6 +127,11 @@ bench:
 bench-ir:
 	scripts/install-deps.sh build bench
 	scripts/bench-ir.sh
+
+# The golden digests (tests/golden/digests.txt) written again from the release tree, with the
+# entries that moved; tests/golden/README.md says when that is right and when it hides a fault.
+golden-record: deps
+	scripts/build.sh golden-record
 
 # Every fuzz target with a seeds folder, each for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=3600).
 FUZZ_SECONDS ?= 600

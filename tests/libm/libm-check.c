@@ -6,7 +6,9 @@
      libm-check compare    (Linux) counts, per function, the arguments where tevr_libm and the
                            system's libm differ (NaNs all count as one). Under glibc's baseline variants
                            (GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4) there must be none:
-                           tevr_libm is that code path, bit for bit. */
+                           tevr_libm is that code path, bit for bit.
+
+   Built with TEVR_LIBM_CHECK_NO_MAIN, it lends its arguments to other programs (tests/golden). */
 
 #include "tevr_libm.h"
 
@@ -205,6 +207,7 @@ enum
     numFunctions = sizeof functions / sizeof functions[0]
 };
 
+#ifndef TEVR_LIBM_CHECK_NO_MAIN
 static int hashes (void)
 {
     for (int n = 0; n < numFunctions; ++n)
@@ -276,3 +279,19 @@ int main (int argc, char** argv)
     fprintf (stderr, "usage: libm-check hashes | compare\n");
     return 2;
 }
+#else
+int tevr_libm_check_functions (void) { return numFunctions; }
+
+int tevr_libm_check_arguments (void) { return argumentsPerFunction; }
+
+const char* tevr_libm_check_name (int function) { return functions[function].name; }
+
+/* The bits of function's two results for argument i, each NaN as one, as the hashes take them. */
+void tevr_libm_check_result_bits (int function, int i, uint64_t bits[2])
+{
+    double result[2];
+    call (&functions[function], functions[function].ours, i, result);
+    bits[0] = bitsOf (result[0]);
+    bits[1] = bitsOf (result[1]);
+}
+#endif
