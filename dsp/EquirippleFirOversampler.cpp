@@ -1,4 +1,5 @@
 #include "dsp/EquirippleFirOversampler.h"
+#include "dsp/HalfBandDesigns.h"
 
 #include <algorithm>
 
@@ -156,10 +157,9 @@ namespace tevr
 
     void EquirippleHalfBandStage::Direction::design (float transitionWidth, float stopband)
     {
-        const auto coefficients =
-            juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth, stopband);
-        const auto* fir = coefficients->getRawCoefficients();
-        const auto length = (size_t) coefficients->getFilterOrder() + 1;
+        const auto coefficients = halfBandDesign::equirippleFir (transitionWidth, stopband);
+        const auto* fir = coefficients.data();
+        const auto length = coefficients.size();
 
         // The design is symmetric, of length 4n + 3, its centre one half and every other tap
         // zero; JUCE's stage sums the taps at even indices, in pairs, up to the centre.

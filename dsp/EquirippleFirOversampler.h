@@ -12,8 +12,8 @@ namespace tevr
 
         It exists for speed. JUCE's stage for filterHalfBandFIREquiripple shifts its whole delay
         line after every sample and forms one output at a time; render HQ spent most of its time
-        there. This stage takes its coefficients from the same JUCE design and forms, for every
-        output sample, the same sum in the same order (each symmetric pair added first, then
+        there. This stage takes its coefficients from the same design (HalfBandDesigns.h) and
+        forms, for every output sample, the same sum in the same order (each symmetric pair added first, then
         weighted, accumulated from the outermost pair inwards from zero; the centre tap alone), at
         the same precision and latency, so its output is identical bit for bit. The history sits
         in one line ahead of the block, and neighbouring output samples are worked out side by
@@ -22,7 +22,7 @@ namespace tevr
     class EquirippleHalfBandStage
     {
     public:
-        /** Designs both directions with JUCE's design function (allocates). */
+        /** Designs both directions with JUCE's equiripple method (HalfBandDesigns.h; allocates). */
         void design (float transitionWidthUp, float stopbandUp, float transitionWidthDown, float stopbandDown);
 
         /** Sizes the lines for blocks of up to maxInputSamples at the lower rate (allocates). */

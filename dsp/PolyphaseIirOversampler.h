@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/CascadedOversampler.h"
+#include "dsp/HalfBandDesigns.h"
+#include "libm/tevr_libm.h"
 
 #include <array>
 #include <complex>
@@ -70,20 +72,17 @@ namespace tevr
         {
             void design (float transitionWidth, float stopband)
             {
-                const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (
-                    transitionWidth, stopband);
+                const auto structure = halfBandDesign::polyphaseIirAllpass (transitionWidth, stopband);
                 numDirect = 0;
                 numDelayed = 0;
 
-                for (int i = 0; i < structure.directPath.size() && numDirect < maxSections; ++i)
-                    alpha[(size_t) numDirect++] = structure.directPath.getObjectPointer (i)->coefficients[0];
+                for (size_t i = 0; i < structure.direct.size() && numDirect < maxSections; ++i)
+                    alpha[(size_t) numDirect++] = structure.direct[i];
 
-                // The first delayed section is the pure delay of the polyphase pair.
-                for (int i = 1; i < structure.delayedPath.size() && numDirect + numDelayed < maxSections; ++i)
-                    alpha[(size_t) (numDirect + numDelayed++)] =
-                        structure.delayedPath.getObjectPointer (i)->coefficients[0];
+                for (size_t i = 0; i < structure.delayed.size() && numDirect + numDelayed < maxSections; ++i)
+                    alpha[(size_t) (numDirect + numDelayed++)] = structure.delayed[i];
 
-                jassert (structure.directPath.size() + structure.delayedPath.size() - 1 <= maxSections);
+                jassert (structure.direct.size() + structure.delayed.size() <= maxSections);
                 state.fill (0.0f);
             }
 
@@ -92,7 +91,8 @@ namespace tevr
             double phaseDelay() const noexcept
             {
                 constexpr auto w = 2.0 * 3.141592653589793238 * 0.0001;
-                const auto z1 = std::polar (1.0, -w), z2 = z1 * z1;
+                const std::complex<double> z1{libm::cos (-w), libm::sin (-w)};
+                const auto z2 = z1 * z1;
                 std::complex<double> direct{1.0}, delayed{z1};
 
                 for (int i = 0; i < numDirect + numDelayed; ++i)
@@ -101,7 +101,8 @@ namespace tevr
                     (i < numDirect ? direct : delayed) *= (a + z2) / (1.0 + a * z2);
                 }
 
-                return -std::arg (direct + delayed) / w;
+                const auto sum = direct + delayed;
+                return -libm::atan2 (sum.imag(), sum.real()) / w;
             }
 
             std::array<float, maxSections> alpha{}, state{};

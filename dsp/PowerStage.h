@@ -8,6 +8,7 @@
 
 #include "dsp/DesignFrequency.h"
 #include "dsp/DoublePair.h"
+#include "dsp/IirDesigns.h"
 #include "dsp/IirSections.h"
 #include "dsp/NonFinite.h"
 #include "dsp/ParameterSmoothing.h"
@@ -24,7 +25,7 @@ public:
 
     void prepare (double workingRate) noexcept
     {
-        using Design = juce::dsp::IIR::ArrayCoefficients<double>;
+        namespace Design = tevr::iirDesign;
         dcBlock.setCoefficients (Design::makeHighPass (workingRate, tevr::designFrequency (10.0, workingRate)));
         reset();
     }

@@ -7,6 +7,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "dsp/DesignFrequency.h"
+#include "dsp/IirDesigns.h"
 #include "dsp/IirSections.h"
 #include "dsp/LinkwitzRileyCrossover.h"
 #include "dsp/NonFinite.h"
@@ -30,7 +31,7 @@ class Preamp
 public:
     void prepare (double workingRate) noexcept
     {
-        using Design = juce::dsp::IIR::ArrayCoefficients<double>;
+        namespace Design = tevr::iirDesign;
 
         rate = workingRate;
         dcBlock.setCoefficients (Design::makeHighPass (rate, tevr::designFrequency (10.0, rate)));

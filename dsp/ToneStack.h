@@ -5,6 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "dsp/DesignFrequency.h"
+#include "dsp/IirDesigns.h"
 #include "dsp/IirSections.h"
 #include "libm/tevr_libm.h"
 
@@ -40,7 +41,7 @@ public:
     /** Redesigns the four tone filters in place; their state carries over. */
     void design (const ToneGains& gains, double workingRate) noexcept
     {
-        using Design = juce::dsp::IIR::ArrayCoefficients<double>;
+        namespace Design = tevr::iirDesign;
         const auto f = [workingRate] (double hz) { return tevr::designFrequency (hz, workingRate); };
 
         bassFilter.setCoefficients (
@@ -56,7 +57,7 @@ public:
     /** The bright shelf is fixed: it depends on the working rate only. */
     void prepareBright (double workingRate) noexcept
     {
-        using Design = juce::dsp::IIR::ArrayCoefficients<double>;
+        namespace Design = tevr::iirDesign;
         brightFilter.setCoefficients (
             Design::makeHighShelf (workingRate, tevr::designFrequency (2500.0, workingRate), 0.707, 2.0));
     }

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "dsp/DesignFrequency.h"
+#include "dsp/IirDesigns.h"
 #include "dsp/IirSections.h"
 
 /** The fixed mid-scoop network after the preamp: a 10 kHz first-order low-pass feeding a
@@ -13,7 +14,7 @@ class VoicingFilters
 public:
     void prepare (double workingRate) noexcept
     {
-        using Design = juce::dsp::IIR::ArrayCoefficients<double>;
+        namespace Design = tevr::iirDesign;
 
         highPass.setCoefficients (
             Design::makeFirstOrderHighPass (workingRate, tevr::designFrequency (750.0, workingRate)));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "dsp/AmpChain.h"
+#include "dsp/HalfBandDesigns.h"
+#include "dsp/IirDesigns.h"
 
 namespace
 {
@@ -129,4 +131,57 @@ TEST (DesignFrequency, HeldBelowHalfTheRateOnlyAtLowRates)
     EXPECT_EQ (tevr::designFrequency (10000.0, 16000.0), 7200.0);
     EXPECT_EQ (tevr::designFrequency (400.0, 8000.0), 400.0);
     EXPECT_EQ (tevr::designFrequency (10000.0, 22050.0), 10000.0);
+}
+
+// The chain's designs are JUCE's, computed with libm/: under the baseline variants (this test's
+// environment) JUCE's own, through the C library, give the same bits.
+TEST (Designs, JucesBitForBit)
+{
+    using Juce = juce::dsp::IIR::ArrayCoefficients<double>;
+    namespace Ours = tevr::iirDesign;
+
+    for (const auto rate : {22050.0, 44100.0, 48000.0, 96000.0, 176400.0, 384000.0, 768000.0})
+        for (const auto hz : {1.0, 10.0, 65.0, 150.0, 750.0, 4000.0, 9999.5})
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, " << hz << " Hz");
+            EXPECT_EQ (Ours::makeFirstOrderLowPass (rate, hz), Juce::makeFirstOrderLowPass (rate, hz));
+            EXPECT_EQ (Ours::makeFirstOrderHighPass (rate, hz), Juce::makeFirstOrderHighPass (rate, hz));
+            EXPECT_EQ (Ours::makeHighPass (rate, hz), Juce::makeHighPass (rate, hz));
+            EXPECT_EQ (Ours::makeBandPass (rate, hz), Juce::makeBandPass (rate, hz));
+
+            for (const auto gain : {0.0, 0.2511886, 1.0, 2.0, 3.981072, 25.0})
+                for (const auto q : {(double) 0.3f, 0.5, (double) 0.606f, 1.8})
+                {
+                    EXPECT_EQ (Ours::makeLowShelf (rate, hz, q, gain), Juce::makeLowShelf (rate, hz, q, gain));
+                    EXPECT_EQ (Ours::makeHighShelf (rate, hz, q, gain), Juce::makeHighShelf (rate, hz, q, gain));
+                    if (gain > 0.0)
+                        EXPECT_EQ (Ours::makePeakFilter (rate, hz, q, gain), Juce::makePeakFilter (rate, hz, q, gain));
+                }
+        }
+
+    // The oversamplers' own arguments first, then others of either parity of the design's order.
+    for (const auto [width, stopband] : {std::pair{0.02f, -90.0f},
+                                         {0.05f, -90.0f},
+                                         {0.1f, -60.0f},
+                                         {0.01f, -120.0f},
+                                         {0.25f, -40.0f},
+                                         {0.03f, -75.5f}})
+    {
+        SCOPED_TRACE (testing::Message() << width << ", " << stopband << " dB");
+        const auto fir = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (width, stopband);
+        const std::vector<float> firTaps (fir->getRawCoefficients(),
+                                          fir->getRawCoefficients() + fir->getFilterOrder() + 1);
+        EXPECT_EQ (tevr::halfBandDesign::equirippleFir (width, stopband), firTaps);
+
+        const auto iir =
+            juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (width, stopband);
+        std::vector<float> direct, delayed;
+        for (auto* section : iir.directPath)
+            direct.push_back (section->coefficients[0]);
+        for (int i = 1; i < iir.delayedPath.size(); ++i)
+            delayed.push_back (iir.delayedPath[i]->coefficients[0]);
+        const auto ours = tevr::halfBandDesign::polyphaseIirAllpass (width, stopband);
+        EXPECT_EQ (ours.direct, direct);
+        EXPECT_EQ (ours.delayed, delayed);
+    }
 }

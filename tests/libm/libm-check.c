@@ -173,9 +173,6 @@ static uint64_t bitsOf (double d)
     return d != d ? 0x7ff8000000000000ull : b;
 }
 
-/* glibc's cexp is ours under its internal name, declared in no header. */
-double complex tevr_libm_cexp (double complex);
-
 #define FUNCTION(f, k, from, to)                                                                                       \
     {                                                                                                                  \
 #f, k, (void*) tevr_libm_##f, from, to                                                                         \

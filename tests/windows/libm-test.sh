@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The maths functions of the Windows build (tevr_libm, libm/) held to the Linux build's:
 #  1. the Windows build's functions under wine give the Linux build's results, bit for bit;
-#  2. the shipped binaries take none of them from the C runtime.
+#  2. the library defines no C maths name (sin, pow, ...) and no shipped binary exports one of its
+#     own. (That the sound takes nothing from the C runtime's maths, the Windows build's sound
+#     being the Linux build's bit for bit shows: WindowsBuildTest.)
 # Usage: libm-test.sh <tevr_libm_check (Linux)> <tevr_libm_check.exe> <wine prefix>
 #                     <libtevr_libm.a (Windows)> <binary>...
 set -euo pipefail
@@ -29,12 +31,18 @@ if ! diff "$work/linux.txt" "$work/windows.txt"; then
 fi
 echo "Windows under wine = Linux for: $(cut -d' ' -f1 "$work/linux.txt" | tr '\n' ' ')"
 
-# 2. The C names tevr_libm defines, none of which a shipped binary may import.
-names=$(x86_64-w64-mingw32-nm -g --defined-only "$windows_lib" | awk '$2 == "T" && $3 !~ /^tevr_libm_/ { print $3 }' | sort -u)
-[ -n "$names" ] || fail "$windows_lib defines none of the C names"
+# 2. The library's names: its own functions only, none exported.
+defined=$(x86_64-w64-mingw32-nm -g --defined-only "$windows_lib" | awk '$2 ~ /^[A-Z]$/ { print $3 }' | sort -u)
+names=$(echo "$defined" | grep '^tevr_libm_' || true)
+[ -n "$names" ] || fail "$windows_lib defines none of tevr_libm's functions"
+# (mingw's .refptr.<name> indirections of the library's data belong to it too)
+others=$(echo "$defined" | grep -v '^\(\.refptr\.\)\?tevr_libm_' | grep -v '^__' | tr '\n' ' ' || true)
+[ -z "${others// /}" ] || fail "$windows_lib defines names other than its own: $others"
 for binary in "$@"; do
-    imported=$(x86_64-w64-mingw32-objdump -p "$binary" | awk 'NF == 3 && $1 ~ /^[0-9a-f]+$/ { print $3 }' | sort -u)
-    taken=$(comm -12 <(echo "$names") <(echo "$imported") | tr '\n' ' ')
-    [ -z "$taken" ] || fail "$binary imports $taken from the C runtime instead of tevr_libm"
+    [ -e "$binary" ] || fail "$binary: missing (run: make windows)"
+    exported=$(x86_64-w64-mingw32-objdump -p "$binary" |
+        sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk 'NF >= 2 { print $NF }' | sort -u)
+    shown=$(comm -12 <(echo "$names") <(echo "$exported") | tr '\n' ' ')
+    [ -z "$shown" ] || fail "$binary exports $shown"
 done
-echo "no binary imports: $(echo $names)"
+echo "defined by the library and exported by no binary: $(echo $names)"
