@@ -12,6 +12,8 @@
 #include <iostream>
 #include <string_view>
 
+using namespace tevr;
+
 int main (int argc, char* argv[])
 {
     if (argc == 2 && std::string_view (argv[1]) == "--qualities")

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace tevr;
+
 namespace
 {
     // Counter "x_realtime": seconds of audio processed per second of one core's time.

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+using namespace tevr;
+
 namespace
 {
     // Digital silence must not cost more than signal (a filter state drifting into denormals

@@ -4,58 +4,61 @@
 
 #include "processor/ParameterTable.h"
 
-// Every control of the panel, in the order the editor adds them (back to front): the parameter it
-// drives, what it is, where it sits in design coordinates, and what it says. The editor builds
-// and places its controls from this table, the panel paints the knob captions from it, and the
-// editor tests check against it.
-namespace ControlTable
+namespace tevr
 {
-    enum class Kind
-    {
-        knob,       // white rotary knob, value shown only in its pop-up bubble
-        selector,   // the mode box, its items the parameter's choices
-        textSwitch, // text button that lights up while on
-        toggle,     // tick box with its text beside it
-        slider      // vertical output slider with a text box above
-    };
 
-    // A knob's caption is painted by the panel in its own box above the knob, with its own letter
-    // spacing (the boxes are not all centred on the knobs); a switch or toggle shows it as its text.
-    struct Caption
+    // Every control of the panel, in the order the editor adds them (back to front): the parameter it
+    // drives, what it is, where it sits in design coordinates, and what it says. The editor builds
+    // and places its controls from this table, the panel paints the knob captions from it, and the
+    // editor tests check against it.
+    namespace ControlTable
     {
-        Caption() = default;
-        Caption (const char* ownText)
-            : text (ownText)
+        enum class Kind
         {
-        }
-        Caption (const char* paintedText, juce::Rectangle<float> box, float kerning)
-            : text (paintedText)
-            , panelBox (box)
-            , extraKerning (kerning)
+            knob,       // white rotary knob, value shown only in its pop-up bubble
+            selector,   // the mode box, its items the parameter's choices
+            textSwitch, // text button that lights up while on
+            toggle,     // tick box with its text beside it
+            slider      // vertical output slider with a text box above
+        };
+
+        // A knob's caption is painted by the panel in its own box above the knob, with its own letter
+        // spacing (the boxes are not all centred on the knobs); a switch or toggle shows it as its text.
+        struct Caption
         {
-        }
+            Caption() = default;
+            Caption (const char* ownText)
+                : text (ownText)
+            {
+            }
+            Caption (const char* paintedText, juce::Rectangle<float> box, float kerning)
+                : text (paintedText)
+                , panelBox (box)
+                , extraKerning (kerning)
+            {
+            }
 
-        const char* text = "";
-        juce::Rectangle<float> panelBox;
-        float extraKerning = 0.0f;
-    };
+            const char* text = "";
+            juce::Rectangle<float> panelBox;
+            float extraKerning = 0.0f;
+        };
 
-    struct Control
-    {
-        const char* parameterID;
-        Kind kind;
-        juce::Rectangle<int> bounds;
-        Caption caption;
-        const char* tooltip;
-    };
+        struct Control
+        {
+            const char* parameterID;
+            Kind kind;
+            juce::Rectangle<int> bounds;
+            Caption caption;
+            const char* tooltip;
+        };
 
-    // The editor completes the selector's tooltip with the crossover of each choice.
-    inline constexpr const char* modeTooltip = "Switches multiband crossover point.";
-    inline constexpr const char* hqTooltip = "Enables 4x oversampling with minimal latency";
-    inline constexpr const char* renderHQTooltip =
-        "Enables 4x oversampling during rendering, using higher quality filters with fully linear phase";
+        // The editor completes the selector's tooltip with the crossover of each choice.
+        inline constexpr const char* modeTooltip = "Switches multiband crossover point.";
+        inline constexpr const char* hqTooltip = "Enables 4x oversampling with minimal latency";
+        inline constexpr const char* renderHQTooltip =
+            "Enables 4x oversampling during rendering, using higher quality filters with fully linear phase";
 
-    // clang-format off
+        // clang-format off
     inline const Control controls[] = {
         // parameter               kind              design bounds         caption: text, panel box, extra kerning                   tooltip
         {ParameterIDs::gain,       Kind::knob,       {150, 327,  75,  75}, {"GAIN",     {153.0f, 302.0f, 75.0f, 25.0f},  0.21f},     ""},
@@ -72,5 +75,6 @@ namespace ControlTable
         {ParameterIDs::renderHQ,   Kind::textSwitch, {100, 460, 104,  32}, {"HQ Rendering"},                                         renderHQTooltip},
         {ParameterIDs::legacyTone, Kind::toggle,     {625, 450, 120,  50}, {"Use v1.0 tone controls"},                               ""},
     };
-    // clang-format on
-} // namespace ControlTable
+        // clang-format on
+    } // namespace ControlTable
+} // namespace tevr

@@ -7,10 +7,10 @@
 #include <array>
 #include <functional>
 
-class TEVRAudioProcessor;
-
 namespace tevr
 {
+    class TEVRAudioProcessor;
+
     // The editor's preset menu, for players without a host's preset browser (the Standalone, a
     // pedal host): the factory presets, the player's own preset files, loading and saving one.
     // Choosing sets the parameters as a host does; the host's own presets and state still hold the

@@ -2,4 +2,6 @@
 // editor. Kept apart so that the processor knows nothing of its window.
 #include "plugin/ProcessorWithEditor.h"
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new ProcessorWithEditor(); }
+using namespace tevr;
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new tevr::ProcessorWithEditor(); }

@@ -3,20 +3,24 @@
 #include <iomanip>
 #include <sstream>
 
-namespace FactoryPresets
+namespace tevr
 {
-    juce::StringArray getSettings (const Preset& preset)
+
+    namespace FactoryPresets
     {
-        juce::StringArray settings;
-
-        for (size_t i = 0; i < numParameters; ++i)
+        juce::StringArray getSettings (const Preset& preset)
         {
-            // Nine significant digits give back the same float when read.
-            std::ostringstream value;
-            value << std::setprecision (9) << preset.values[i];
-            settings.add (juce::String (ParameterIDs::all[i]) + "=" + value.str());
-        }
+            juce::StringArray settings;
 
-        return settings;
-    }
-} // namespace FactoryPresets
+            for (size_t i = 0; i < numParameters; ++i)
+            {
+                // Nine significant digits give back the same float when read.
+                std::ostringstream value;
+                value << std::setprecision (9) << preset.values[i];
+                settings.add (juce::String (ParameterIDs::all[i]) + "=" + value.str());
+            }
+
+            return settings;
+        }
+    } // namespace FactoryPresets
+} // namespace tevr

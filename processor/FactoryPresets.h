@@ -8,61 +8,64 @@
 #include <iterator>
 #include <string_view>
 
-// The factory presets: the one table from which the build writes the VST3 preset files and the
-// LV2 presets, and from which tevr-render takes --preset. Each preset names its value for every
-// parameter by ID, checked when it compiles: a parameter left out, set twice or unknown stops the
-// build, so a new parameter cannot silently take 0 in every preset and loading one never keeps a
-// value from the sound before it.
-namespace FactoryPresets
+namespace tevr
 {
-    inline constexpr auto numParameters = std::size (ParameterIDs::all);
 
-    struct Setting
+    // The factory presets: the one table from which the build writes the VST3 preset files and the
+    // LV2 presets, and from which tevr-render takes --preset. Each preset names its value for every
+    // parameter by ID, checked when it compiles: a parameter left out, set twice or unknown stops the
+    // build, so a new parameter cannot silently take 0 in every preset and loading one never keeps a
+    // value from the sound before it.
+    namespace FactoryPresets
     {
-        std::string_view id;
-        float value; // raw
-    };
+        inline constexpr auto numParameters = std::size (ParameterIDs::all);
 
-    using Values = std::array<float, numParameters>; // raw values, in host order (ParameterIDs::all)
-
-    /** The settings in host order. Evaluated at compile time, a parameter missing, set twice or
-        unknown does not compile.
-    */
-    constexpr Values inHostOrder (const Setting (&settings)[numParameters])
-    {
-        Values values{};
-        std::array<bool, numParameters> set{};
-
-        for (const auto& setting : settings)
+        struct Setting
         {
-            const auto index = ParameterTable::indexOf (setting.id); // an unknown or missing ID throws
-            if (set[index])
-                throw "a parameter set twice";
+            std::string_view id;
+            float value; // raw
+        };
 
-            set[index] = true;
-            values[index] = setting.value;
+        using Values = std::array<float, numParameters>; // raw values, in host order (ParameterIDs::all)
+
+        /** The settings in host order. Evaluated at compile time, a parameter missing, set twice or
+            unknown does not compile.
+        */
+        constexpr Values inHostOrder (const Setting (&settings)[numParameters])
+        {
+            Values values{};
+            std::array<bool, numParameters> set{};
+
+            for (const auto& setting : settings)
+            {
+                const auto index = ParameterTable::indexOf (setting.id); // an unknown or missing ID throws
+                if (set[index])
+                    throw "a parameter set twice";
+
+                set[index] = true;
+                values[index] = setting.value;
+            }
+
+            return values;
         }
 
-        return values;
-    }
+        struct Preset
+        {
+            const char* name; // as hosts list it; also the VST3 preset's file name
+            const char* slug; // in URIs and on the command line
+            const char* description;
+            Values values;
+        };
 
-    struct Preset
-    {
-        const char* name; // as hosts list it; also the VST3 preset's file name
-        const char* slug; // in URIs and on the command line
-        const char* description;
-        Values values;
-    };
+        // Raw values of mode and the switches, for the table.
+        inline constexpr float thick = 0.0f, normal = 1.0f, open = 2.0f;
+        inline constexpr float off = 0.0f, on = 1.0f;
 
-    // Raw values of mode and the switches, for the table.
-    inline constexpr float thick = 0.0f, normal = 1.0f, open = 2.0f;
-    inline constexpr float off = 0.0f, on = 1.0f;
+        namespace Detail
+        {
+            using namespace ParameterIDs;
 
-    namespace Detail
-    {
-        using namespace ParameterIDs;
-
-        // clang-format off
+            // clang-format off
         inline constexpr Preset all[] = {
             {"Clean", "clean", "the least drive the amp has: lowest gain and master, Open mode, bright on",
              inHostOrder ({{gain, 1.0f}, {mode, open},   {bass, 5.0f}, {mid, 4.5f}, {treble, 5.5f}, {presence, 4.5f}, {bright, on},
@@ -89,23 +92,24 @@ namespace FactoryPresets
              inHostOrder ({{gain, 9.0f}, {mode, thick},  {bass, 6.0f}, {mid, 4.0f}, {treble, 6.5f}, {presence, 6.0f}, {bright, off},
                            {tsXgain, 6.0f}, {master, 6.0f}, {outVol, -6.0f}, {hq, on},  {renderHQ, on},  {legacyTone, off}})},
         };
-        // clang-format on
-    } // namespace Detail
+            // clang-format on
+        } // namespace Detail
 
-    inline constexpr auto& all = Detail::all;
+        inline constexpr auto& all = Detail::all;
 
-    // By name or slug, in any letter case; nullptr when none matches.
-    inline const Preset* find (const juce::String& nameOrSlug)
-    {
-        for (const auto& preset : all)
-            if (nameOrSlug.equalsIgnoreCase (preset.name) || nameOrSlug.equalsIgnoreCase (preset.slug))
-                return &preset;
+        // By name or slug, in any letter case; nullptr when none matches.
+        inline const Preset* find (const juce::String& nameOrSlug)
+        {
+            for (const auto& preset : all)
+                if (nameOrSlug.equalsIgnoreCase (preset.name) || nameOrSlug.equalsIgnoreCase (preset.slug))
+                    return &preset;
 
-        return nullptr;
-    }
+            return nullptr;
+        }
 
-    /** A preset as the --set options of tevr-render that give its sound ("gain=1", ...): every
-        parameter, in host order, each value with the digits that read back as the same float.
-    */
-    juce::StringArray getSettings (const Preset& preset);
-} // namespace FactoryPresets
+        /** A preset as the --set options of tevr-render that give its sound ("gain=1", ...): every
+            parameter, in host order, each value with the digits that read back as the same float.
+        */
+        juce::StringArray getSettings (const Preset& preset);
+    } // namespace FactoryPresets
+} // namespace tevr

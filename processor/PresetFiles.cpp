@@ -5,48 +5,48 @@
 
 #include <cmath>
 
-namespace
-{
-    // The envelope of JUCE's binary XML: magic, little-endian length of the text, text, a zero byte.
-    constexpr juce::uint32 magic = 0x21324356;
-    constexpr size_t headerSize = 8;
-    const juce::String rootTag{"Parameters"};
-
-    // The largest file worth reading: the most text the state reader accepts, in its envelope.
-    constexpr juce::int64 maxFileSize = (juce::int64) (StateXmlReader::maxTextBytes + headerSize + 1);
-
-    juce::RangedAudioParameter& parameterOf (TEVRAudioProcessor& processor, const char* id)
-    {
-        auto* parameter = processor.parameterState.getParameter (id);
-        jassert (parameter != nullptr);
-        return *parameter;
-    }
-
-    // Each parameter set as a host sets it: one gesture around each change.
-    void setNormalisedValues (TEVRAudioProcessor& processor, const float (&values)[std::size (ParameterIDs::all)])
-    {
-        for (size_t i = 0; i < std::size (ParameterIDs::all); ++i)
-        {
-            auto& parameter = parameterOf (processor, ParameterIDs::all[i]);
-            parameter.beginChangeGesture();
-            parameter.setValueNotifyingHost (values[i]);
-            parameter.endChangeGesture();
-        }
-    }
-
-    bool namesAParameter (const juce::XmlElement& root)
-    {
-        for (auto* child : root.getChildIterator())
-            for (auto* id : ParameterIDs::all)
-                if (child->getStringAttribute ("id") == id)
-                    return true;
-
-        return false;
-    }
-} // namespace
-
 namespace tevr
 {
+    namespace
+    {
+        // The envelope of JUCE's binary XML: magic, little-endian length of the text, text, a zero byte.
+        constexpr juce::uint32 magic = 0x21324356;
+        constexpr size_t headerSize = 8;
+        const juce::String rootTag{"Parameters"};
+
+        // The largest file worth reading: the most text the state reader accepts, in its envelope.
+        constexpr juce::int64 maxFileSize = (juce::int64) (StateXmlReader::maxTextBytes + headerSize + 1);
+
+        juce::RangedAudioParameter& parameterOf (TEVRAudioProcessor& processor, const char* id)
+        {
+            auto* parameter = processor.parameterState.getParameter (id);
+            jassert (parameter != nullptr);
+            return *parameter;
+        }
+
+        // Each parameter set as a host sets it: one gesture around each change.
+        void setNormalisedValues (TEVRAudioProcessor& processor, const float (&values)[std::size (ParameterIDs::all)])
+        {
+            for (size_t i = 0; i < std::size (ParameterIDs::all); ++i)
+            {
+                auto& parameter = parameterOf (processor, ParameterIDs::all[i]);
+                parameter.beginChangeGesture();
+                parameter.setValueNotifyingHost (values[i]);
+                parameter.endChangeGesture();
+            }
+        }
+
+        bool namesAParameter (const juce::XmlElement& root)
+        {
+            for (auto* child : root.getChildIterator())
+                for (auto* id : ParameterIDs::all)
+                    if (child->getStringAttribute ("id") == id)
+                        return true;
+
+            return false;
+        }
+    } // namespace
+
     juce::File userPresetFolder()
     {
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)

@@ -2,8 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class TEVRAudioProcessor;
-
 // A player's own sounds as files, and the factory presets, for places without a host's preset
 // browser (the editor's menu, the Standalone's program changes). A preset file is the state blob
 // a host stores, so one sound moves between the plug-ins, the Standalone, tevr-render and Python.
@@ -12,6 +10,8 @@ class TEVRAudioProcessor;
 // the sound. Message thread only.
 namespace tevr
 {
+    class TEVRAudioProcessor;
+
     inline constexpr const char* presetFileExtension = ".tevrpreset";
 
     // Where the player's presets live: <user settings folder>/OMBRIVEL [audio]/TEV-R/Presets, that

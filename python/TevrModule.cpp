@@ -14,6 +14,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+using namespace tevr;
+
 namespace py = pybind11;
 
 namespace

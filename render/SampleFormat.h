@@ -1,8 +1,12 @@
 #pragma once
 
-// The sample type of the WAV files written.
-enum class SampleFormat
+namespace tevr
 {
-    int24,
-    float32
-};
+
+    // The sample type of the WAV files written.
+    enum class SampleFormat
+    {
+        int24,
+        float32
+    };
+} // namespace tevr

@@ -5,35 +5,40 @@
 #include "processor/PresetFiles.h"
 #include "processor/StateXmlReader.h"
 
-namespace
+namespace tevr
 {
-    constexpr size_t headerSize = 8;
-} // namespace
 
-juce::String StateFile::findProblem (const juce::MemoryBlock& blob) { return tevr::findStateProblem (blob); }
+    namespace
+    {
+        constexpr size_t headerSize = 8;
+    } // namespace
 
-juce::MemoryBlock StateFile::load (const juce::String& path)
-{
-    const auto file = resolvePath (path);
-    const auto& name = path;
+    juce::String StateFile::findProblem (const juce::MemoryBlock& blob) { return tevr::findStateProblem (blob); }
 
-    if (file.isDirectory())
-        throw ToolError (name, "is a folder, not a state file");
+    juce::MemoryBlock StateFile::load (const juce::String& path)
+    {
+        const auto file = resolvePath (path);
+        const auto& name = path;
 
-    if (!file.existsAsFile())
-        throw ToolError (name, "no such file");
+        if (file.isDirectory())
+            throw ToolError (name, "is a folder, not a state file");
 
-    // Not read at all when far larger than the plug-in accepts.
-    if (const auto fileSize = file.getSize(); fileSize > (juce::int64) (StateXmlReader::maxTextBytes + headerSize + 1))
-        throw ToolError (name, "is too large for a TEV-R state (" + juce::String (fileSize) + " bytes)");
+        if (!file.existsAsFile())
+            throw ToolError (name, "no such file");
 
-    juce::MemoryBlock blob;
+        // Not read at all when far larger than the plug-in accepts.
+        if (const auto fileSize = file.getSize();
+            fileSize > (juce::int64) (StateXmlReader::maxTextBytes + headerSize + 1))
+            throw ToolError (name, "is too large for a TEV-R state (" + juce::String (fileSize) + " bytes)");
 
-    if (!file.loadFileAsData (blob))
-        throw ToolError (name, "cannot be read");
+        juce::MemoryBlock blob;
 
-    if (const auto problem = findProblem (blob); problem.isNotEmpty())
-        throw ToolError (name, problem);
+        if (!file.loadFileAsData (blob))
+            throw ToolError (name, "cannot be read");
 
-    return blob;
-}
+        if (const auto problem = findProblem (blob); problem.isNotEmpty())
+            throw ToolError (name, problem);
+
+        return blob;
+    }
+} // namespace tevr

@@ -2,13 +2,17 @@
 
 #include "BinaryData.h"
 
-// The two panel images under the names the panel uses. The PNG files are drawn by
-// tools/artwork (target tevr-artwork) and committed here.
-namespace EmbeddedArtwork
+namespace tevr
 {
-    inline const char* const& logoPng = BinaryData::logo_png;
-    inline constexpr int logoPngSize = BinaryData::logo_pngSize;
 
-    inline const char* const& wordmarkPng = BinaryData::wordmark_png;
-    inline constexpr int wordmarkPngSize = BinaryData::wordmark_pngSize;
-} // namespace EmbeddedArtwork
+    // The two panel images under the names the panel uses. The PNG files are drawn by
+    // tools/artwork (target tevr-artwork) and committed here.
+    namespace EmbeddedArtwork
+    {
+        inline const char* const& logoPng = BinaryData::logo_png;
+        inline constexpr int logoPngSize = BinaryData::logo_pngSize;
+
+        inline const char* const& wordmarkPng = BinaryData::wordmark_png;
+        inline constexpr int wordmarkPngSize = BinaryData::wordmark_pngSize;
+    } // namespace EmbeddedArtwork
+} // namespace tevr

@@ -3,8 +3,8 @@
 // window, a session manager's SIGTERM, Ctrl-C) saves the setup and the sound, and a foot
 // controller's program changes pick the sound, from an ALSA MIDI input chosen in the settings or
 // from a JACK MIDI port while the audio runs through JACK.
-#include "JackMidiInput.h"
-#include "ProgramChanges.h"
+#include "plugin/standalone/JackMidiInput.h"
+#include "plugin/standalone/ProgramChanges.h"
 
 #include "processor/PluginProcessor.h"
 
@@ -13,6 +13,8 @@
 
 #include <csignal>
 #include <iostream>
+
+using namespace tevr;
 
 namespace
 {

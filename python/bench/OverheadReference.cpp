@@ -7,6 +7,8 @@
 #include <iostream>
 #include <limits>
 
+using namespace tevr;
+
 namespace
 {
     juce::AudioBuffer<float> makeSignal (int numChannels, int numSamples)

@@ -6,6 +6,8 @@
 
 #include "tests/hosts/HostReport.h"
 
+using namespace tevr;
+
 namespace
 {
     juce::String readText (const juce::File& file)

@@ -4,6 +4,8 @@
 
 #include "tests/dsp/ChainFixture.h"
 
+using namespace tevr;
+
 namespace
 {
     int juceLatency (juce::dsp::Oversampling<float>::FilterType type)

@@ -7,6 +7,8 @@
 #include "tests/dsp/ReferenceChain.h"
 #include "dsp/AmpChain.h"
 
+using namespace tevr;
+
 namespace
 {
     const char* const listened[] = {ParameterIDs::hq,        ParameterIDs::renderHQ, ParameterIDs::bass,

@@ -5,6 +5,8 @@
 #include "tests/dsp/ChainFixture.h"
 #include "dsp/AmpChain.h"
 
+using namespace tevr;
+
 TEST (PowerStage, OutputStaysInsideItsBoundForAnyInput)
 {
     constexpr size_t blockSize = 1000;

@@ -6,6 +6,8 @@
 #include "dsp/HalfBandDesigns.h"
 #include "dsp/IirDesigns.h"
 
+using namespace tevr;
+
 namespace
 {
     double magnitudeDb (const tevr::BiquadSection& f, double hz, double rate)

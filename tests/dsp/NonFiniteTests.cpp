@@ -6,6 +6,8 @@
 #include "tests/dsp/ChainFixture.h"
 #include "dsp/AmpChain.h"
 
+using namespace tevr;
+
 namespace
 {
     constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();

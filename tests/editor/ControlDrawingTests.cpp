@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tevr;
+
 namespace
 {
     constexpr int zoom = 4;

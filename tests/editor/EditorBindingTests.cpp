@@ -2,6 +2,8 @@
 
 #include <thread>
 
+using namespace tevr;
+
 namespace
 {
     using Kind = ControlTable::Kind;

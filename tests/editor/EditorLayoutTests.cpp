@@ -1,6 +1,8 @@
 #include "tests/editor/EditorFixture.h"
 #include "editor/EditorSizeLimits.h"
 
+using namespace tevr;
+
 namespace
 {
     constexpr int designWidth = EditorSize::designWidth;

@@ -1,5 +1,7 @@
 #include "tests/editor/EditorFixture.h"
 
+using namespace tevr;
+
 namespace
 {
     constexpr juce::uint32 black = 0xFF000000;

@@ -1,9 +1,11 @@
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 #include "editor/PluginEditor.h"
 #include "processor/FactoryPresets.h"
 #include "processor/PresetFiles.h"
 
 #include <cstdlib>
+
+using namespace tevr;
 
 namespace
 {

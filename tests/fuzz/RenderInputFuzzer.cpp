@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+using namespace tevr;
+
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 

@@ -13,6 +13,8 @@
 #include <limits>
 #include <vector>
 
+using namespace tevr;
+
 namespace
 {
     constexpr int blockSize = 64;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace tevr;
+
 extern "C"
 {
     // tests/libm/libm-check.c: its arguments and results, shared with its hashes.

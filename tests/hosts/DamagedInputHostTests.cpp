@@ -12,6 +12,8 @@
 #include "tests/support/StateBlob.h"
 #include "tests/hosts/PluginLoading.h"
 
+using namespace tevr;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;

@@ -3,6 +3,8 @@
 #include "processor/PluginProcessor.h"
 #include "tests/hosts/RunTestSignal.h"
 
+using namespace tevr;
+
 int main (int argc, char* argv[])
 {
     if (argc != 3)

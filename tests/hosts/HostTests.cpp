@@ -6,6 +6,8 @@
 #include "tests/hosts/RunTestSignal.h"
 #include "tests/hosts/PluginLoading.h"
 
+using namespace tevr;
+
 namespace
 {
     using HostTestSignal::parameterNames;

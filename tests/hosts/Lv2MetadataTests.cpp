@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+using namespace tevr;
+
 namespace
 {
     const juce::String pluginUri (TEVR_LV2_URI);

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+using namespace tevr;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;

@@ -18,6 +18,8 @@
 // Last: its macros (None, Bool, ...) clash with names in the headers above.
 #include <X11/Xlib.h>
 
+using namespace tevr;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;

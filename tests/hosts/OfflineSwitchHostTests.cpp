@@ -8,6 +8,8 @@
 #include "tests/hosts/HostTestSignal.h"
 #include "tests/hosts/PluginLoading.h"
 
+using namespace tevr;
+
 namespace
 {
     using namespace HostTestSignal;

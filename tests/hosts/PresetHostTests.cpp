@@ -7,6 +7,8 @@
 #include "processor/FactoryPresets.h"
 #include "tests/hosts/PluginLoading.h"
 
+using namespace tevr;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;

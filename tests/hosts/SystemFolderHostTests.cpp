@@ -9,6 +9,8 @@
 #include "processor/FactoryPresets.h"
 #include "tests/hosts/PluginLoading.h"
 
+using namespace tevr;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;

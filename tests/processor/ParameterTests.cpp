@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tevr;
+
 namespace
 {
     struct ParameterRow

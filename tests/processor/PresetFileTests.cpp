@@ -1,10 +1,12 @@
-#include "ProcessorFixture.h"
+#include "tests/processor/ProcessorFixture.h"
 #include "processor/FactoryPresets.h"
 #include "processor/PresetFiles.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/StateBlob.h"
+
+using namespace tevr;
 
 namespace
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tevr;
+
 TEST (ProcessorContract, AnswersToTheHost)
 {
     juce::ScopedJuceInitialiser_GUI juce;

@@ -2,19 +2,23 @@
 
 #include "tests/support/ProcessorHarness.h"
 
-// A processor with the JUCE runtime it needs (message manager for the parameter state's timer).
-struct ProcessorFixture
+namespace tevr
 {
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    TEVRAudioProcessor processor;
 
-    juce::RangedAudioParameter& parameter (const char* id)
+    // A processor with the JUCE runtime it needs (message manager for the parameter state's timer).
+    struct ProcessorFixture
     {
-        auto* p = processor.parameterState.getParameter (id);
-        jassert (p != nullptr);
-        return *p;
-    }
+        juce::ScopedJuceInitialiser_GUI juceRuntime;
+        TEVRAudioProcessor processor;
 
-    float raw (const char* id) { return ProcessorHarness::getRaw (processor, id); }
-    void setRaw (const char* id, float value) { ProcessorHarness::setRaw (processor, id, value); }
-};
+        juce::RangedAudioParameter& parameter (const char* id)
+        {
+            auto* p = processor.parameterState.getParameter (id);
+            jassert (p != nullptr);
+            return *p;
+        }
+
+        float raw (const char* id) { return ProcessorHarness::getRaw (processor, id); }
+        void setRaw (const char* id, float value) { ProcessorHarness::setRaw (processor, id, value); }
+    };
+} // namespace tevr

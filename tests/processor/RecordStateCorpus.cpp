@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+using namespace tevr;
+
 int main()
 {
     juce::ScopedJuceInitialiser_GUI runtime;

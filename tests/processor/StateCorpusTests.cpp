@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tevr;
+
 TEST (StateCorpus, EveryStateLoadsAsTheBuildBeforeExpatLoadedIt)
 {
     juce::StringArray lines;

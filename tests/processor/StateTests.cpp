@@ -6,6 +6,8 @@
 #include <cmath>
 #include "tests/support/StateBlob.h"
 
+using namespace tevr;
+
 namespace
 {
     juce::MemoryBlock saveState (TEVRAudioProcessor& processor)

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+using namespace tevr;
+
 // glibc's own entry points, so that the replacements below can forward without recursing.
 extern "C"
 {
@@ -62,7 +64,7 @@ namespace
     }
 } // namespace
 
-namespace AllocationCounter
+namespace tevr::AllocationCounter
 {
     ScopedCounting::ScopedCounting() noexcept { counting = true; }
     ScopedCounting::~ScopedCounting() noexcept { counting = false; }
@@ -74,7 +76,7 @@ namespace AllocationCounter
         allocations = 0;
         releases = 0;
     }
-} // namespace AllocationCounter
+} // namespace tevr::AllocationCounter
 
 // JUCE's HeapBlock (audio buffers, arrays) goes through malloc rather than operator new, so the
 // C allocator is replaced as well.

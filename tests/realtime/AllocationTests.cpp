@@ -7,6 +7,8 @@
 #include <set>
 #include <thread>
 
+using namespace tevr;
+
 namespace
 {
     // Stands in for the host's wrapper, which listens to the processor. The latency report at the

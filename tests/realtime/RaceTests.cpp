@@ -6,6 +6,8 @@
 #include <cmath>
 #include <thread>
 
+using namespace tevr;
+
 // Three threads as in a host: the audio thread processes blocks; an automation thread moves every
 // parameter (quality switches included) and restores and saves states; the message thread runs
 // the parameter tree's timer and, like a wrapper switching to an offline render, re-prepares the

@@ -3,6 +3,8 @@
 
 #include <iomanip>
 
+using namespace tevr;
+
 namespace
 {
     struct Change

@@ -8,6 +8,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using namespace tevr;
+
 namespace
 {
     // Cuts the last bytes off a file, as an interrupted copy or a full disk leaves it.

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace tevr;
+
 // Several files at once, one processor each on parallel workers, give the same bytes as the
 // files rendered one at a time; inputs in every accepted format keep their rate and channels.
 TEST_F (RenderTest, BatchGivesTheSameBytesAsOneAtATime)

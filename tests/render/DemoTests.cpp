@@ -2,6 +2,8 @@
 #include "tools/render/DemoPhrase.h"
 #include "tools/render/DemoSettings.h"
 
+using namespace tevr;
+
 TEST_F (RenderTest, DemoPhraseIsTheSameOnEveryRun)
 {
     const auto first = DemoPhrase::synthesise();

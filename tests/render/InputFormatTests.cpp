@@ -2,6 +2,8 @@
 
 #include "render/AudioFiles.h"
 
+using namespace tevr;
+
 namespace
 {
     juce::AudioBuffer<float> readWithTool (const juce::File& file)

@@ -1,5 +1,7 @@
 #include "tests/render/RenderTestSupport.h"
 
+using namespace tevr;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;

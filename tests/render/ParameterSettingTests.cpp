@@ -2,6 +2,8 @@
 #include "render/ParameterSettings.h"
 #include "render/ToolError.h"
 
+using namespace tevr;
+
 TEST_F (RenderTest, SettingsAreClampedAndSnappedLikeHostAutomation)
 {
     const struct

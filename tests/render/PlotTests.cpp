@@ -2,6 +2,8 @@
 
 #include "tools/render/Plot.h"
 
+using namespace tevr;
+
 // The plot follows the signal as it streams past: whatever the blocks, it draws the same envelope
 // (each column the extremes of its stretch of samples) and the same spectrum.
 TEST_F (RenderTest, PlotAnalysisDoesNotDependOnTheBlocks)

@@ -1,6 +1,8 @@
 #include "tests/render/RenderTestSupport.h"
 #include "processor/FactoryPresets.h"
 
+using namespace tevr;
+
 namespace
 {
     // The preset's values written out as a user would type them, one --set each.

@@ -1,5 +1,7 @@
 #include "tests/render/RenderTestSupport.h"
 
+using namespace tevr;
+
 // The renderer adds nothing of its own: its file holds exactly what the processor produces when
 // a host renders the same input offline at the same settings.
 TEST_F (RenderTest, OutputIsTheProcessorsOwnBitForBit)

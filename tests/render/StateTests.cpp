@@ -1,6 +1,8 @@
 #include "tests/render/RenderTestSupport.h"
 #include "render/StateFile.h"
 
+using namespace tevr;
+
 namespace
 {
     juce::MemoryBlock stateOf (const juce::StringArray& settings)

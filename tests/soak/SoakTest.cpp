@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include "tests/support/StateBlob.h"
 
+using namespace tevr;
+
 namespace
 {
     constexpr double sampleRates[] = {22050.0, 44100.0, 48000.0, 96000.0, 192000.0};

@@ -6,6 +6,8 @@
 
 #include "tests/hosts/HostReport.h"
 
+using namespace tevr;
+
 namespace
 {
     // wine shows the Linux root as drive Z:.

@@ -7,21 +7,25 @@
 // bins (every other bin from 20 Hz up).
 #include "dsp/Quality.h"
 
-namespace AliasingMeasurement
+namespace tevr
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr double toneFrequency = 3517.0;
-    constexpr float toneAmplitude = 0.5f;
-    constexpr int analysisLength = 65536;
 
-    struct Result
+    namespace AliasingMeasurement
     {
-        double harmonicEnergy = 0.0;
-        double aliasedEnergy = 0.0;
+        constexpr double sampleRate = 48000.0;
+        constexpr double toneFrequency = 3517.0;
+        constexpr float toneAmplitude = 0.5f;
+        constexpr int analysisLength = 65536;
 
-        double aliasedToHarmonicDecibels() const;
-    };
+        struct Result
+        {
+            double harmonicEnergy = 0.0;
+            double aliasedEnergy = 0.0;
 
-    // Render HQ is measured as an offline render, the only way it runs.
-    Result measure (Quality quality);
-} // namespace AliasingMeasurement
+            double aliasedToHarmonicDecibels() const;
+        };
+
+        // Render HQ is measured as an offline render, the only way it runs.
+        Result measure (Quality quality);
+    } // namespace AliasingMeasurement
+} // namespace tevr

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+using namespace tevr;
+
 int main()
 {
     const juce::ScopedJuceInitialiser_GUI juceRuntime;

@@ -6,6 +6,8 @@
 
 #include <iostream>
 
+using namespace tevr;
+
 namespace
 {
     bool writePng (const juce::Image& image, const juce::File& file)

@@ -8,6 +8,8 @@
 
 #include <iostream>
 
+using namespace tevr;
+
 namespace
 {
     bool writeScreenshot (TEVRAudioProcessor& processor, EditorSize size, const juce::File& file)

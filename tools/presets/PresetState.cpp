@@ -4,29 +4,33 @@
 #include <cmath>
 #include <stdexcept>
 
-void applyFactoryPreset (const FactoryPresets::Preset& preset, TEVRAudioProcessor& processor)
+namespace tevr
 {
-    for (size_t i = 0; i < FactoryPresets::numParameters; ++i)
+
+    void applyFactoryPreset (const FactoryPresets::Preset& preset, TEVRAudioProcessor& processor)
     {
-        const auto* id = ParameterIDs::all[i];
-        const auto wanted = preset.values[i];
-        OfflineHost::setRaw (processor, id, wanted);
+        for (size_t i = 0; i < FactoryPresets::numParameters; ++i)
+        {
+            const auto* id = ParameterIDs::all[i];
+            const auto wanted = preset.values[i];
+            OfflineHost::setRaw (processor, id, wanted);
 
-        const auto held = processor.parameterState.getRawParameterValue (id)->load();
+            const auto held = processor.parameterState.getRawParameterValue (id)->load();
 
-        if (std::abs (held - wanted) > 1.0e-4f)
-            throw std::runtime_error (std::string ("preset \"") + preset.name + "\": " + id + " " +
-                                      juce::String (wanted).toStdString() + " is not a value it can take (it holds " +
-                                      juce::String (held).toStdString() + ")");
+            if (std::abs (held - wanted) > 1.0e-4f)
+                throw std::runtime_error (
+                    std::string ("preset \"") + preset.name + "\": " + id + " " + juce::String (wanted).toStdString() +
+                    " is not a value it can take (it holds " + juce::String (held).toStdString() + ")");
+        }
     }
-}
 
-juce::MemoryBlock createPresetState (const FactoryPresets::Preset& preset)
-{
-    TEVRAudioProcessor processor;
-    applyFactoryPreset (preset, processor);
+    juce::MemoryBlock createPresetState (const FactoryPresets::Preset& preset)
+    {
+        TEVRAudioProcessor processor;
+        applyFactoryPreset (preset, processor);
 
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    return state;
-}
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    }
+} // namespace tevr

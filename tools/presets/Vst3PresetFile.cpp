@@ -8,20 +8,24 @@
 
 #include <stdexcept>
 
-juce::MemoryBlock createVst3PresetFile (const juce::MemoryBlock& componentState)
+namespace tevr
 {
-    using namespace Steinberg;
 
-    // The class ID that JUCE's VST3 wrapper gives the plug-in's component (JuceVST3Component,
-    // without VST2 replacement): hosts load a preset only into the class it names.
-    const FUID componentClassId (0xABCDEF01, 0x9182FAEB, JucePlugin_ManufacturerCode, JucePlugin_PluginCode);
+    juce::MemoryBlock createVst3PresetFile (const juce::MemoryBlock& componentState)
+    {
+        using namespace Steinberg;
 
-    auto stateCopy = componentState;
-    IPtr<MemoryStream> component (new MemoryStream (stateCopy.getData(), (TSize) stateCopy.getSize()), false);
-    IPtr<MemoryStream> file (new MemoryStream(), false);
+        // The class ID that JUCE's VST3 wrapper gives the plug-in's component (JuceVST3Component,
+        // without VST2 replacement): hosts load a preset only into the class it names.
+        const FUID componentClassId (0xABCDEF01, 0x9182FAEB, JucePlugin_ManufacturerCode, JucePlugin_PluginCode);
 
-    if (!Vst::PresetFile::savePreset (file, componentClassId, component))
-        throw std::runtime_error ("the VST3 SDK could not write the preset");
+        auto stateCopy = componentState;
+        IPtr<MemoryStream> component (new MemoryStream (stateCopy.getData(), (TSize) stateCopy.getSize()), false);
+        IPtr<MemoryStream> file (new MemoryStream(), false);
 
-    return {file->getData(), (size_t) file->getSize()};
-}
+        if (!Vst::PresetFile::savePreset (file, componentClassId, component))
+            throw std::runtime_error ("the VST3 SDK could not write the preset");
+
+        return {file->getData(), (size_t) file->getSize()};
+    }
+} // namespace tevr

@@ -14,6 +14,8 @@
 #include <set>
 #include <stdexcept>
 
+using namespace tevr;
+
 namespace
 {
     void replaceFile (const juce::File& target, const juce::String& text)

@@ -2,161 +2,164 @@
 #include "processor/FactoryPresets.h"
 #include "render/ToolError.h"
 
-namespace
+namespace tevr
 {
-    constexpr int maxBlockSize = 65536;
 
-    int parseCount (const juce::String& option, const juce::String& text, int minimum, int maximum)
+    namespace
     {
-        const auto trimmed = text.trim();
+        constexpr int maxBlockSize = 65536;
 
-        if (trimmed.isEmpty() || !trimmed.containsOnly ("0123456789"))
-            throw ToolError (option + " " + text, "expected a whole number");
-
-        const auto value = trimmed.getLargeIntValue();
-
-        if (trimmed.length() > 9 || value < minimum || value > maximum)
-            throw ToolError (option + " " + text,
-                             "must be between " + juce::String (minimum) + " and " + juce::String (maximum));
-
-        return (int) value;
-    }
-
-    SampleFormat parseFormat (const juce::String& text)
-    {
-        if (text.equalsIgnoreCase ("int24") || text == "24")
-            return SampleFormat::int24;
-
-        if (text.equalsIgnoreCase ("float32") || text.equalsIgnoreCase ("float"))
-            return SampleFormat::float32;
-
-        throw ToolError ("--format " + text, "expected int24 or float32");
-    }
-
-    bool takesValue (const juce::String& option)
-    {
-        return juce::StringArray{"-o",       "--output", "--set",  "--state",  "--save-state", "--plot",
-                                 "--format", "--block",  "--jobs", "--preset", "--automation", "--trace"}
-            .contains (option);
-    }
-} // namespace
-
-RenderOptions parseArguments (const juce::StringArray& arguments)
-{
-    RenderOptions options;
-    bool optionsEnded = false;
-
-    for (int i = 0; i < arguments.size(); ++i)
-    {
-        auto argument = arguments[i];
-
-        if (optionsEnded || !argument.startsWith ("-") || argument == "-")
+        int parseCount (const juce::String& option, const juce::String& text, int minimum, int maximum)
         {
-            options.inputs.add (argument);
-            continue;
+            const auto trimmed = text.trim();
+
+            if (trimmed.isEmpty() || !trimmed.containsOnly ("0123456789"))
+                throw ToolError (option + " " + text, "expected a whole number");
+
+            const auto value = trimmed.getLargeIntValue();
+
+            if (trimmed.length() > 9 || value < minimum || value > maximum)
+                throw ToolError (option + " " + text,
+                                 "must be between " + juce::String (minimum) + " and " + juce::String (maximum));
+
+            return (int) value;
         }
 
-        if (argument == "--")
+        SampleFormat parseFormat (const juce::String& text)
         {
-            optionsEnded = true;
-            continue;
+            if (text.equalsIgnoreCase ("int24") || text == "24")
+                return SampleFormat::int24;
+
+            if (text.equalsIgnoreCase ("float32") || text.equalsIgnoreCase ("float"))
+                return SampleFormat::float32;
+
+            throw ToolError ("--format " + text, "expected int24 or float32");
         }
 
-        juce::String value;
-        bool hasValue = false;
-
-        if (argument.startsWith ("--") && argument.containsChar ('='))
+        bool takesValue (const juce::String& option)
         {
-            value = argument.fromFirstOccurrenceOf ("=", false, false);
-            argument = argument.upToFirstOccurrenceOf ("=", false, false);
-            hasValue = true;
+            return juce::StringArray{"-o",       "--output", "--set",  "--state",  "--save-state", "--plot",
+                                     "--format", "--block",  "--jobs", "--preset", "--automation", "--trace"}
+                .contains (option);
         }
+    } // namespace
 
-        if (takesValue (argument))
+    RenderOptions parseArguments (const juce::StringArray& arguments)
+    {
+        RenderOptions options;
+        bool optionsEnded = false;
+
+        for (int i = 0; i < arguments.size(); ++i)
         {
-            if (!hasValue)
+            auto argument = arguments[i];
+
+            if (optionsEnded || !argument.startsWith ("-") || argument == "-")
             {
-                if (i + 1 >= arguments.size())
-                    throw ToolError (argument, "needs a value");
-
-                value = arguments[++i];
+                options.inputs.add (argument);
+                continue;
             }
 
-            if (value.isEmpty())
-                throw ToolError (argument, "needs a value");
-        }
-        else if (hasValue)
-        {
-            throw ToolError (argument, "takes no value");
+            if (argument == "--")
+            {
+                optionsEnded = true;
+                continue;
+            }
+
+            juce::String value;
+            bool hasValue = false;
+
+            if (argument.startsWith ("--") && argument.containsChar ('='))
+            {
+                value = argument.fromFirstOccurrenceOf ("=", false, false);
+                argument = argument.upToFirstOccurrenceOf ("=", false, false);
+                hasValue = true;
+            }
+
+            if (takesValue (argument))
+            {
+                if (!hasValue)
+                {
+                    if (i + 1 >= arguments.size())
+                        throw ToolError (argument, "needs a value");
+
+                    value = arguments[++i];
+                }
+
+                if (value.isEmpty())
+                    throw ToolError (argument, "needs a value");
+            }
+            else if (hasValue)
+            {
+                throw ToolError (argument, "takes no value");
+            }
+
+            if (argument == "-o" || argument == "--output")
+            {
+                if (options.output.isNotEmpty())
+                    throw ToolError (argument + " " + value, "only one output can be given");
+
+                options.output = value;
+            }
+            else if (argument == "--set")
+                options.parameterSettings.add (value);
+            else if (argument == "--preset")
+            {
+                const auto* preset = FactoryPresets::find (value);
+
+                if (preset == nullptr)
+                    throw ToolError (argument + " " + value, "unknown preset (see tevr-render --list-presets)");
+
+                // A preset is all of its --set options, in place: later --set options change it.
+                options.parameterSettings.addArray (FactoryPresets::getSettings (*preset));
+            }
+            else if (argument == "--list-presets")
+                options.listPresets = true;
+            else if (argument == "--list-formats")
+                options.listFormats = true;
+            else if (argument == "--state")
+                options.stateFile = value;
+            else if (argument == "--automation")
+            {
+                if (options.automationFile.isNotEmpty())
+                    throw ToolError (argument + " " + value, "only one automation file can be given");
+
+                options.automationFile = value;
+            }
+            else if (argument == "--save-state")
+                options.saveStateFile = value;
+            else if (argument == "--plot")
+                options.plotPath = value;
+            else if (argument == "--trace")
+                options.tracePath = value;
+            else if (argument == "--format")
+                options.format = parseFormat (value);
+            else if (argument == "--block")
+                options.blockSize = parseCount (argument, value, 1, maxBlockSize);
+            else if (argument == "--jobs")
+                options.jobs = parseCount (argument, value, 1, 256);
+            else if (argument == "--no-latency-compensation")
+                options.compensateLatency = false;
+            else if (argument == "--overwrite")
+                options.overwrite = true;
+            else if (argument == "--list-params")
+                options.listParameters = true;
+            else if (argument == "-h" || argument == "--help")
+                options.showHelp = true;
+            else if (argument == "--version")
+                options.showVersion = true;
+            else
+                throw ToolError (argument, "unknown option (see tevr-render --help)");
         }
 
-        if (argument == "-o" || argument == "--output")
-        {
-            if (options.output.isNotEmpty())
-                throw ToolError (argument + " " + value, "only one output can be given");
+        if (options.inputs.size() > 0 && options.output.isEmpty())
+            throw ToolError ("-o", "no output given: add -o OUT.wav for one file, or -o FOLDER");
 
-            options.output = value;
-        }
-        else if (argument == "--set")
-            options.parameterSettings.add (value);
-        else if (argument == "--preset")
-        {
-            const auto* preset = FactoryPresets::find (value);
-
-            if (preset == nullptr)
-                throw ToolError (argument + " " + value, "unknown preset (see tevr-render --list-presets)");
-
-            // A preset is all of its --set options, in place: later --set options change it.
-            options.parameterSettings.addArray (FactoryPresets::getSettings (*preset));
-        }
-        else if (argument == "--list-presets")
-            options.listPresets = true;
-        else if (argument == "--list-formats")
-            options.listFormats = true;
-        else if (argument == "--state")
-            options.stateFile = value;
-        else if (argument == "--automation")
-        {
-            if (options.automationFile.isNotEmpty())
-                throw ToolError (argument + " " + value, "only one automation file can be given");
-
-            options.automationFile = value;
-        }
-        else if (argument == "--save-state")
-            options.saveStateFile = value;
-        else if (argument == "--plot")
-            options.plotPath = value;
-        else if (argument == "--trace")
-            options.tracePath = value;
-        else if (argument == "--format")
-            options.format = parseFormat (value);
-        else if (argument == "--block")
-            options.blockSize = parseCount (argument, value, 1, maxBlockSize);
-        else if (argument == "--jobs")
-            options.jobs = parseCount (argument, value, 1, 256);
-        else if (argument == "--no-latency-compensation")
-            options.compensateLatency = false;
-        else if (argument == "--overwrite")
-            options.overwrite = true;
-        else if (argument == "--list-params")
-            options.listParameters = true;
-        else if (argument == "-h" || argument == "--help")
-            options.showHelp = true;
-        else if (argument == "--version")
-            options.showVersion = true;
-        else
-            throw ToolError (argument, "unknown option (see tevr-render --help)");
+        return options;
     }
 
-    if (options.inputs.size() > 0 && options.output.isEmpty())
-        throw ToolError ("-o", "no output given: add -o OUT.wav for one file, or -o FOLDER");
-
-    return options;
-}
-
-juce::String getUsageText()
-{
-    return R"(Usage:
+    juce::String getUsageText()
+    {
+        return R"(Usage:
   tevr-render IN... -o OUT [options]   render audio files through TEV-R v1.1
   tevr-render [-o FOLDER] [options]    no input: render the built-in demo phrase (into ./out)
   tevr-render --list-params [--state FILE] [--preset NAME] [--set ID=VALUE]...
@@ -199,22 +202,24 @@ Options:
   -h, --help                 this text
   --version                  print the version
 )";
-}
+    }
 
-juce::String getVersionText()
-{
-    // GNU style: the program, the product it belongs to, and its version.
-    return juce::String ("tevr-render (") + JucePlugin_Name + ") " + JucePlugin_VersionString + "\n";
-}
+    juce::String getVersionText()
+    {
+        // GNU style: the program, the product it belongs to, and its version.
+        return juce::String ("tevr-render (") + JucePlugin_Name + ") " + JucePlugin_VersionString + "\n";
+    }
 
-juce::String getPresetListText()
-{
-    juce::String text;
-    text << juce::String ("--preset").paddedRight (' ', 18) << juce::String ("Name").paddedRight (' ', 18) << "Sound\n";
+    juce::String getPresetListText()
+    {
+        juce::String text;
+        text << juce::String ("--preset").paddedRight (' ', 18) << juce::String ("Name").paddedRight (' ', 18)
+             << "Sound\n";
 
-    for (const auto& preset : FactoryPresets::all)
-        text << juce::String (preset.slug).paddedRight (' ', 18) << juce::String (preset.name).paddedRight (' ', 18)
-             << preset.description << "\n";
+        for (const auto& preset : FactoryPresets::all)
+            text << juce::String (preset.slug).paddedRight (' ', 18) << juce::String (preset.name).paddedRight (' ', 18)
+                 << preset.description << "\n";
 
-    return text;
-}
+        return text;
+    }
+} // namespace tevr

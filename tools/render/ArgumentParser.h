@@ -2,13 +2,17 @@
 
 #include "tools/render/RenderOptions.h"
 
-// Reads the command line into RenderOptions; throws ToolError naming the argument at fault.
-RenderOptions parseArguments (const juce::StringArray& arguments);
+namespace tevr
+{
 
-juce::String getUsageText();
+    // Reads the command line into RenderOptions; throws ToolError naming the argument at fault.
+    RenderOptions parseArguments (const juce::StringArray& arguments);
 
-// The first line of --version: "tevr-render (<product>) <version>".
-juce::String getVersionText();
+    juce::String getUsageText();
 
-// The factory presets, one a line: the name to give --preset, the name hosts show, what it is.
-juce::String getPresetListText();
+    // The first line of --version: "tevr-render (<product>) <version>".
+    juce::String getVersionText();
+
+    // The factory presets, one a line: the name to give --preset, the name hosts show, what it is.
+    juce::String getPresetListText();
+} // namespace tevr

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <unistd.h>
 
+using namespace tevr;
+
 namespace
 {
     std::atomic<bool> interrupted{false};

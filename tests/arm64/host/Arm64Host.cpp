@@ -7,6 +7,8 @@
 
 #include "tests/hosts/HostReport.h"
 
+using namespace tevr;
+
 namespace
 {
     int fail (const juce::String& message)

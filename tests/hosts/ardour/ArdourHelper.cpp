@@ -5,6 +5,8 @@
 #include "processor/PluginProcessor.h"
 #include "tools/render/DemoPhrase.h"
 
+using namespace tevr;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;

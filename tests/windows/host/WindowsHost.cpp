@@ -7,6 +7,8 @@
 
 #include "tests/hosts/HostReport.h"
 
+using namespace tevr;
+
 namespace
 {
     std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format,
