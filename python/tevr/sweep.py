@@ -229,10 +229,3 @@ def sweep(
     remove_stale_partials(out_dir, pairs)
     result.seconds = time.perf_counter() - start
     return result
-
-
-def main(argv: Sequence[str] | None = None) -> int:
-    """The command line: tevr-sweep (see --help)."""
-    from .cli import main as run
-
-    return run(argv)
