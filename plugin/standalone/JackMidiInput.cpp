@@ -1,5 +1,7 @@
 #include "plugin/standalone/JackMidiInput.h"
 
+#if JUCE_LINUX || JUCE_BSD
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
@@ -133,3 +135,20 @@ namespace tevr
         return 0;
     }
 } // namespace tevr
+
+#else
+
+namespace tevr
+{
+    // Without JACK's MIDI (Windows, macOS) a foot controller arrives through the platform's MIDI inputs.
+    JackMidiInput::JackMidiInput (ProgramCallback callback)
+        : onProgram (std::move (callback))
+    {
+    }
+    JackMidiInput::~JackMidiInput() = default;
+    bool JackMidiInput::open (const juce::String&) { return false; }
+    void JackMidiInput::close() {}
+    int JackMidiInput::process (unsigned int, void*) { return 0; }
+} // namespace tevr
+
+#endif

@@ -208,6 +208,7 @@ namespace
 
             // A session manager ends a program with SIGTERM, a terminal with SIGINT: both quit as the
             // window's close button does. The handler only raises a flag; the message thread acts.
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
             struct sigaction action
             {
             };
@@ -215,6 +216,10 @@ namespace
             sigemptyset (&action.sa_mask);
             sigaction (SIGTERM, &action, nullptr);
             sigaction (SIGINT, &action, nullptr);
+#else
+            std::signal (SIGTERM, onQuitSignal);
+            std::signal (SIGINT, onQuitSignal);
+#endif
             startTimer (100);
         }
 
