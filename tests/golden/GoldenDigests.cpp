@@ -202,7 +202,9 @@ namespace
         return {};
     }
 
-    int check (const std::string& path)
+    // knownFaults: name prefixes of entries a tree is known to get wrong (an open fault, named where
+    // the check is registered); they are still computed and reported, but do not fail the check.
+    int check (const std::string& path, const std::vector<std::string>& knownFaults)
     {
         std::map<std::string, std::string> expected;
         if (const auto error = readTable (path, expected); !error.empty())
@@ -212,7 +214,7 @@ namespace
         }
 
         const auto table = computeTable();
-        int faults = 0;
+        int faults = 0, knownDiffering = 0;
 
         for (const auto& entry : table)
         {
@@ -221,8 +223,18 @@ namespace
             if (found == expected.end())
                 std::printf ("%s: not in the table, got %s\n", entry.name.c_str(), entry.digest.c_str());
             else if (found->second != entry.digest)
-                std::printf ("%s: expected %s, got %s\n", entry.name.c_str(), found->second.c_str(),
-                             entry.digest.c_str());
+            {
+                const auto known =
+                    std::any_of (knownFaults.begin(), knownFaults.end(),
+                                 [&] (const std::string& prefix) { return entry.name.rfind (prefix, 0) == 0; });
+                std::printf ("%s: expected %s, got %s%s\n", entry.name.c_str(), found->second.c_str(),
+                             entry.digest.c_str(), known ? " (a known fault of this tree)" : "");
+                if (known)
+                {
+                    ++knownDiffering;
+                    continue;
+                }
+            }
             else
                 continue;
 
@@ -238,7 +250,8 @@ namespace
 
         if (faults == 0)
         {
-            std::printf ("tevr_golden: all %d entries match %s\n", (int) table.size(), path.c_str());
+            std::printf ("tevr_golden: %d of %d entries match %s (%d known faults)\n",
+                         (int) table.size() - knownDiffering, (int) table.size(), path.c_str(), knownDiffering);
             return 0;
         }
 
@@ -297,8 +310,15 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     const std::string mode = argc > 1 ? argv[1] : "";
 
-    if (argc == 3 && mode == "--check")
-        return check (argv[2]);
+    if (argc >= 3 && argc % 2 == 1 && mode == "--check")
+    {
+        std::vector<std::string> knownFaults;
+        for (int i = 3; i + 1 < argc; i += 2)
+            if (std::string (argv[i]) == "--known-fault")
+                knownFaults.emplace_back (argv[i + 1]);
+        if (knownFaults.size() == (size_t) (argc - 3) / 2)
+            return check (argv[2], knownFaults);
+    }
     if (argc == 3 && mode == "--record")
         return record (argv[2]);
     if (argc == 2 && mode == "--print")
@@ -307,6 +327,6 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    std::fprintf (stderr, "usage: tevr_golden --check TABLE | --record TABLE | --print\n");
+    std::fprintf (stderr, "usage: tevr_golden --check TABLE [--known-fault PREFIX]... | --record TABLE | --print\n");
     return 2;
 }
